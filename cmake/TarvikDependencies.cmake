@@ -1,0 +1,19 @@
+# Third-party dependencies, all from Debian's packages (see scripts/install-deps.sh).
+
+find_package(Boost 1.74 REQUIRED CONFIG COMPONENTS
+  locale log log_setup filesystem regex thread date_time system nowide)
+find_package(CURL 7.85 REQUIRED)
+find_package(Threads REQUIRED)
+
+# RapidJSON is header-only; its headers are included as system headers so that
+# their warnings never fail our build.
+find_path(RAPIDJSON_INCLUDE_DIR rapidjson/document.h REQUIRED)
+add_library(tarvik_rapidjson INTERFACE)
+target_include_directories(tarvik_rapidjson SYSTEM INTERFACE ${RAPIDJSON_INCLUDE_DIR})
+
+if(TARVIK_TESTS)
+  find_package(GTest REQUIRED)
+  find_package(Python3 3.9 REQUIRED COMPONENTS Interpreter)
+  find_program(MSGFMT_EXECUTABLE msgfmt REQUIRED)
+  find_program(OPENSSL_EXECUTABLE openssl REQUIRED)
+endif()

@@ -1,0 +1,56 @@
+# Compiler warnings for our own targets only (linked privately).
+add_library(tarvik_warnings INTERFACE)
+target_compile_options(tarvik_warnings INTERFACE
+  -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Woverloaded-virtual)
+if(DEFINED ENV{CI} AND NOT "$ENV{CI}" STREQUAL "" AND NOT "$ENV{CI}" STREQUAL "false")
+  target_compile_options(tarvik_warnings INTERFACE -Werror)
+endif()
+
+if(TARVIK_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# Message domain of the code compiled into a target.
+#   stoutkit_message_domain(<target>)                  utility library code: empty domain, fallback formatting only
+#   stoutkit_message_domain(<target> <domain> <dir>)   catalogue path in <domain>, catalogues searched in <dir>
+function(stoutkit_message_domain target)
+  if(ARGC GREATER 1)
+    target_compile_definitions(${target} PRIVATE
+      STOUTKIT_LOCALE_DOMAIN="${ARGV1}"
+      STOUTKIT_LOCALE_CATALOG_DIR="${ARGV2}")
+  else()
+    target_compile_definitions(${target} PRIVATE STOUTKIT_LOCALE_DOMAIN="")
+  endif()
+endfunction()
+
+# One static, position-independent library per utility component:
+#   stoutkit_add_library(<name> SOURCES ... [DEPENDS ...])
+# makes the target stoutkit_<name>, includes by path from the repository root.
+function(stoutkit_add_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
+  add_library(stoutkit_${name} STATIC ${ARG_SOURCES})
+  target_include_directories(stoutkit_${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(stoutkit_${name} PUBLIC ${ARG_DEPENDS} PRIVATE tarvik_warnings)
+  stoutkit_message_domain(stoutkit_${name})
+endfunction()
+
+# A GoogleTest unit test binary; each test case runs in its own process.
+#   tarvik_add_test(<name> SOURCES ... [LIBS ...] [DOMAIN <domain> <dir>])
+function(tarvik_add_test name)
+  if(NOT TARVIK_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;DOMAIN" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main tarvik_warnings)
+  if(ARG_DOMAIN)
+    stoutkit_message_domain(${name} ${ARG_DOMAIN})
+  else()
+    stoutkit_message_domain(${name})
+  endif()
+  gtest_discover_tests(${name}
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "LC_ALL=C.UTF-8;TZ=UTC;TARVIK_SOURCE_DIR=${PROJECT_SOURCE_DIR};TARVIK_BINARY_DIR=${PROJECT_BINARY_DIR}")
+endfunction()
