@@ -1,0 +1,110 @@
+#include "lib/stoutkit/locale/locale.hpp"
+
+#include "lib/stoutkit/util/environment.hpp"
+
+#include <boost/locale/encoding_errors.hpp>
+#include <boost/locale/generator.hpp>
+#include <boost/locale/message.hpp>
+#include <boost/regex.hpp>
+
+#include <map>
+
+namespace stoutkit { namespace locale {
+
+namespace {
+
+std::map<std::string, std::locale>& locale_cache()
+{
+    static std::map<std::string, std::locale> cache;
+    return cache;
+}
+
+}  // namespace
+
+std::locale get_locale(const std::string& id, const std::string& domain,
+                       const std::vector<std::string>& paths)
+{
+    auto& cache = locale_cache();
+    auto found = cache.find(domain);
+    if (found != cache.end()) {
+        return found->second;
+    }
+    try {
+        boost::locale::generator generator;
+        if (!domain.empty()) {
+            std::string basedir;
+            if (util::environment::get("QV_BASEDIR", basedir)) {
+                generator.add_messages_path(basedir + "/" + "tools/share/locale");
+            }
+            for (const auto& path : paths) {
+                generator.add_messages_path(path);
+            }
+            generator.add_messages_domain(domain);
+        }
+        std::locale generated = generator(id);
+        return cache.emplace(domain, generated).first->second;
+    } catch (const boost::locale::conv::conversion_error&) {
+        // The catalogue cannot be used in this locale: the domain stays untranslated.
+        return cache.emplace(domain, std::locale()).first->second;
+    }
+}
+
+void clear_domain(const std::string& domain)
+{
+    locale_cache().erase(domain);
+}
+
+std::string translate(const std::string& msg, const std::string& domain)
+{
+    try {
+        return boost::locale::translate(msg).str(get_locale("", domain, {}), domain);
+    } catch (const std::exception&) {
+        return msg;
+    }
+}
+
+std::string translate_n(const std::string& single, const std::string& plural, int n,
+                        const std::string& domain)
+{
+    try {
+        return boost::locale::translate(single, plural, n).str(get_locale("", domain, {}), domain);
+    } catch (const std::exception&) {
+        return n == 1 ? single : plural;
+    }
+}
+
+std::string translate_p(const std::string& context, const std::string& msg,
+                        const std::string& domain)
+{
+    try {
+        return boost::locale::translate(context, msg).str(get_locale("", domain, {}), domain);
+    } catch (const std::exception&) {
+        return msg;
+    }
+}
+
+std::string translate_np(const std::string& context, const std::string& single,
+                         const std::string& plural, int n, const std::string& domain)
+{
+    try {
+        return boost::locale::translate(context, single, plural, n)
+            .str(get_locale("", domain, {}), domain);
+    } catch (const std::exception&) {
+        return n == 1 ? single : plural;
+    }
+}
+
+namespace detail {
+
+std::string rewrite_placeholders(const std::string& text)
+{
+    // An option after the number ("{1,number}") is accepted too, so that a text written
+    // for the catalogue formatter still formats when the catalogue path is unavailable.
+    static const boost::regex placeholder("\\{(\\d+)(?:,[^{}]*)?\\}");
+    static const std::string directive("%\\1%");
+    return boost::regex_replace(text, placeholder, directive);
+}
+
+}  // namespace detail
+
+}}  // namespace stoutkit::locale

@@ -1,0 +1,83 @@
+// Compiled with the message domain "stoutkit-test", whose German catalogue is built
+// from stoutkit-test.de.po: messages take the catalogue path.
+#include "lib/stoutkit/locale/locale.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace locale = stoutkit::locale;
+
+namespace {
+
+const char* const DOMAIN = "stoutkit-test";
+
+// Each test runs in its own process; the locale cache is filled by the first request.
+struct CatalogTest : ::testing::Test
+{
+    void SetUp() override
+    {
+        ::setenv("LC_ALL", "de_DE.UTF-8", 1);
+        ::unsetenv("QV_BASEDIR");
+    }
+
+    // What a program's start-up does before its first message.
+    static void load_catalogue() { locale::get_locale("", DOMAIN, {STOUTKIT_LOCALE_CATALOG_DIR}); }
+};
+
+}  // namespace
+
+TEST_F(CatalogTest, TranslatesAndFormats)
+{
+    load_catalogue();
+    EXPECT_EQ("Die Befehlszeile konnte nicht gelesen werden.",
+              locale::translate("Failed to parse the command line input.", DOMAIN));
+    EXPECT_EQ("2: 1", locale::format("{1} of {2}", 1, 2));
+    EXPECT_EQ("1.234.567 Ressourcen", locale::format("{1,number} resources", 1234567));
+    EXPECT_EQ("-1234567", locale::format("{1}", -1234567LL));
+    // A literal percent sign is plain text on this path.
+    EXPECT_EQ("100%", locale::format("100%"));
+    // A text without a translation is formatted as it is.
+    EXPECT_EQ("b then a", locale::format("{2} then {1}", "a", "b"));
+}
+
+TEST_F(CatalogTest, PluralFollowsTheCataloguesRule)
+{
+    load_catalogue();
+    EXPECT_EQ(" 1 Lauf fehlgeschlagen,",
+              locale::format_n(" {1} run failed,", " {1} runs failed,", 1, "1"));
+    EXPECT_EQ(" 0 Läufe fehlgeschlagen,",
+              locale::format_n(" {1} run failed,", " {1} runs failed,", 0, "0"));
+}
+
+TEST_F(CatalogTest, MissingCatalogueGivesEnglish)
+{
+    load_catalogue();
+    EXPECT_EQ("Failed to parse the command line input.",
+              locale::translate("Failed to parse the command line input.", "no-such-domain"));
+}
+
+TEST_F(CatalogTest, FirstRequestsDirectoriesWin)
+{
+    locale::get_locale("", DOMAIN, {"/nonexistent"});
+    EXPECT_EQ("Failed to parse the command line input.",
+              locale::translate("Failed to parse the command line input.", DOMAIN));
+    EXPECT_EQ("1 of 2", locale::format("{1} of {2}", 1, 2));
+
+    locale::clear_domain(DOMAIN);
+    load_catalogue();
+    EXPECT_EQ("2: 1", locale::format("{1} of {2}", 1, 2));
+}
+
+TEST_F(CatalogTest, BaseDirectoryFromEnvironment)
+{
+    // The catalogue is found below $QV_BASEDIR/tools/share/locale too.
+    const std::string catalogs = STOUTKIT_LOCALE_CATALOG_DIR;
+    const std::string base = catalogs.substr(0, catalogs.rfind('/'));
+    ::setenv("QV_BASEDIR", (base + "/qvbase").c_str(), 1);
+    ASSERT_EQ(0, std::system(("mkdir -p '" + base + "/qvbase/tools/share' && ln -sfn '" + catalogs +
+                              "' '" + base + "/qvbase/tools/share/locale'").c_str()));
+    locale::get_locale("", DOMAIN, {"/nonexistent"});
+    EXPECT_EQ("2: 1", locale::format("{1} of {2}", 1, 2));
+}
