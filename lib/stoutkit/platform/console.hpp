@@ -23,13 +23,13 @@ constexpr unsigned short background_intensity = 0x80;
 constexpr unsigned short background_mask = 0xF0;
 
 class console {
- public:
-  virtual ~console() = default;
-  // Current text attributes of the console behind fd (Windows attribute word: FOREGROUND_BLUE 1,
-  // GREEN 2, RED 4, INTENSITY 8, BACKGROUND_* 0x10..0x80). False when fd is not a terminal.
-  virtual bool get_text_attributes(int fd, unsigned short& attributes) = 0;
-  // Sets them. False (and nothing written) when fd is not a terminal.
-  virtual bool set_text_attributes(int fd, unsigned short attributes) = 0;
+public:
+    virtual ~console() = default;
+    // Current text attributes of the console behind fd (Windows attribute word: FOREGROUND_BLUE 1,
+    // GREEN 2, RED 4, INTENSITY 8, BACKGROUND_* 0x10..0x80). False when fd is not a terminal.
+    virtual bool get_text_attributes(int fd, unsigned short& attributes) = 0;
+    // Sets them. False (and nothing written) when fd is not a terminal.
+    virtual bool set_text_attributes(int fd, unsigned short attributes) = 0;
 };
 
 // The current console (the POSIX one by default).

@@ -14,23 +14,23 @@ namespace stoutkit { namespace platform {
 // terminal's own colours come back. A descriptor that is not a terminal fails both calls and
 // is never written to, so redirected output stays plain text.
 class posix_console : public console {
- public:
-  static constexpr unsigned short initial_attributes = 0x07;
+public:
+    static constexpr unsigned short initial_attributes = 0x07;
 
-  bool get_text_attributes(int fd, unsigned short& attributes) override;
-  bool set_text_attributes(int fd, unsigned short attributes) override;
+    bool get_text_attributes(int fd, unsigned short& attributes) override;
+    bool set_text_attributes(int fd, unsigned short attributes) override;
 
-  // The escape sequence that changes a terminal from the word `previous` to `next`:
-  // ESC[0m for 0x07; otherwise the foreground (30-37, or 90-97 with the intensity bit) and,
-  // when `next` has background bits, the background (40-47, or 100-107). A word without
-  // background bits leaves the terminal's own background, so when `previous` had one the
-  // sequence also selects the default background (49).
-  static std::string sgr_sequence(unsigned short previous, unsigned short next);
+    // The escape sequence that changes a terminal from the word `previous` to `next`:
+    // ESC[0m for 0x07; otherwise the foreground (30-37, or 90-97 with the intensity bit) and,
+    // when `next` has background bits, the background (40-47, or 100-107). A word without
+    // background bits leaves the terminal's own background, so when `previous` had one the
+    // sequence also selects the default background (49).
+    static std::string sgr_sequence(unsigned short previous, unsigned short next);
 
- private:
-  unsigned short current(int fd) const;
+private:
+    unsigned short current(int fd) const;
 
-  std::map<int, unsigned short> current_;
+    std::map<int, unsigned short> current_;
 };
 
 }}  // namespace stoutkit::platform

@@ -13,50 +13,50 @@ namespace stoutkit { namespace platform {
 
 unsigned long last_error()
 {
-  return static_cast<unsigned long>(errno);
+    return static_cast<unsigned long>(errno);
 }
 
 void set_last_error(unsigned long code)
 {
-  errno = code > static_cast<unsigned long>(INT_MAX) ? INT_MAX : static_cast<int>(code);
+    errno = code > static_cast<unsigned long>(INT_MAX) ? INT_MAX : static_cast<int>(code);
 }
 
 bool error_text(unsigned long code, std::string& text)
 {
-  if (code > static_cast<unsigned long>(INT_MAX)) {
-    return false;
-  }
-  // strerrordesc_np gives the plain sentence, never "Unknown error N", and does not touch errno.
-  char const* description = ::strerrordesc_np(static_cast<int>(code));
-  if (description == nullptr) {
-    return false;
-  }
-  text = description;
-  return true;
+    if (code > static_cast<unsigned long>(INT_MAX)) {
+        return false;
+    }
+    // strerrordesc_np gives the plain sentence, never "Unknown error N", and does not touch errno.
+    const char* description = ::strerrordesc_np(static_cast<int>(code));
+    if (description == nullptr) {
+        return false;
+    }
+    text = description;
+    return true;
 }
 
 std::string programdata_default()
 {
-  return TARVIK_PROGRAMDATA_DEFAULT;
+    return TARVIK_PROGRAMDATA_DEFAULT;
 }
 
 bool programdata_folder(std::string& path, unsigned long& error)
 {
-  char const* value = std::getenv("PROGRAMDATA");
-  if (value == nullptr) {
-    path = programdata_default();
-    return true;
-  }
-  if (*value == '\0') {
-    error = ENOENT;
-  } else if (*value != '/') {
-    error = EINVAL;
-  } else {
-    path = value;
-    return true;
-  }
-  set_last_error(error);
-  return false;
+    const char* value = std::getenv("PROGRAMDATA");
+    if (value == nullptr) {
+        path = programdata_default();
+        return true;
+    }
+    if (*value == '\0') {
+        error = ENOENT;
+    } else if (*value != '/') {
+        error = EINVAL;
+    } else {
+        path = value;
+        return true;
+    }
+    set_last_error(error);
+    return false;
 }
 
 }}  // namespace stoutkit::platform

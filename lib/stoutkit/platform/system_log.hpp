@@ -9,18 +9,18 @@
 namespace stoutkit { namespace platform {
 
 class system_log {
- public:
-  enum class priority { debug, info, warning, error, critical };
+public:
+    enum class priority { debug, info, warning, error, critical };
 
-  virtual ~system_log() = default;
-  // Opens the log under the source name `source`. False with the error code in `error` when
-  // the log refuses (the POSIX log never does).
-  virtual bool open(std::string const& source, unsigned long& error) = 0;
-  // Writes one message. False with the error code in `error` when it was not written.
-  // Works without open() too, under the program's name.
-  virtual bool write(priority level, std::string const& message, unsigned long& error) = 0;
-  // Closes what open() opened; harmless when nothing is open.
-  virtual void close() = 0;
+    virtual ~system_log() = default;
+    // Opens the log under the source name `source`. False with the error code in `error` when
+    // the log refuses (the POSIX log never does).
+    virtual bool open(const std::string& source, unsigned long& error) = 0;
+    // Writes one message. False with the error code in `error` when it was not written.
+    // Works without open() too, under the program's name.
+    virtual bool write(priority level, const std::string& message, unsigned long& error) = 0;
+    // Closes what open() opened; harmless when nothing is open.
+    virtual void close() = 0;
 };
 
 // The current system log (syslog by default).

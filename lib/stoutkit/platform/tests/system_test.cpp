@@ -13,85 +13,85 @@ namespace {
 
 // Restores PROGRAMDATA after a test changes it.
 class programdata_folder_test : public ::testing::Test {
- protected:
-  void SetUp() override
-  {
-    if (char const* value = std::getenv("PROGRAMDATA")) {
-      saved_ = value;
+protected:
+    void SetUp() override
+    {
+        if (const char* value = std::getenv("PROGRAMDATA")) {
+            saved_ = value;
+        }
     }
-  }
-  void TearDown() override
-  {
-    if (saved_) {
-      ::setenv("PROGRAMDATA", saved_->c_str(), 1);
-    } else {
-      ::unsetenv("PROGRAMDATA");
+    void TearDown() override
+    {
+        if (saved_) {
+            ::setenv("PROGRAMDATA", saved_->c_str(), 1);
+        } else {
+            ::unsetenv("PROGRAMDATA");
+        }
     }
-  }
 
- private:
-  std::optional<std::string> saved_;
+private:
+    std::optional<std::string> saved_;
 };
 
 }  // namespace
 
 TEST_F(programdata_folder_test, follows_the_environment)
 {
-  struct {
-    char const* value;  // nullptr: unset
-    bool found;
-    char const* path;
-    unsigned long error;
-  } const cases[] = {
-      {nullptr, true, TARVIK_PROGRAMDATA_DEFAULT, 0},
-      {"/srv/programdata", true, "/srv/programdata", 0},
-      {"/", true, "/", 0},
-      {"", false, "untouched", ENOENT},
-      {"relative/dir", false, "untouched", EINVAL},
-      {"~/data", false, "untouched", EINVAL},
-  };
-  for (auto const& c : cases) {
-    SCOPED_TRACE(c.value ? c.value : "(unset)");
-    if (c.value) {
-      ::setenv("PROGRAMDATA", c.value, 1);
-    } else {
-      ::unsetenv("PROGRAMDATA");
+    struct {
+        const char* value;  // nullptr: unset
+        bool found;
+        const char* path;
+        unsigned long error;
+    } const cases[] = {
+            {nullptr, true, TARVIK_PROGRAMDATA_DEFAULT, 0},
+            {"/srv/programdata", true, "/srv/programdata", 0},
+            {"/", true, "/", 0},
+            {"", false, "untouched", ENOENT},
+            {"relative/dir", false, "untouched", EINVAL},
+            {"~/data", false, "untouched", EINVAL},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value ? c.value : "(unset)");
+        if (c.value) {
+            ::setenv("PROGRAMDATA", c.value, 1);
+        } else {
+            ::unsetenv("PROGRAMDATA");
+        }
+        std::string path = "untouched";
+        unsigned long error = 0;
+        errno = 0;
+        EXPECT_EQ(programdata_folder(path, error), c.found);
+        EXPECT_EQ(path, c.path);
+        EXPECT_EQ(error, c.error);
+        if (!c.found) {
+            EXPECT_EQ(last_error(), c.error);
+        }
     }
-    std::string path = "untouched";
-    unsigned long error = 0;
-    errno = 0;
-    EXPECT_EQ(programdata_folder(path, error), c.found);
-    EXPECT_EQ(path, c.path);
-    EXPECT_EQ(error, c.error);
-    if (!c.found) {
-      EXPECT_EQ(last_error(), c.error);
-    }
-  }
 }
 
 TEST(error_text, comes_from_the_c_library)
 {
-  std::string text = "untouched";
-  ASSERT_TRUE(error_text(2, text));
-  EXPECT_EQ(text, "No such file or directory");
-  ASSERT_TRUE(error_text(EINVAL, text));
-  EXPECT_EQ(text, "Invalid argument");
+    std::string text = "untouched";
+    ASSERT_TRUE(error_text(2, text));
+    EXPECT_EQ(text, "No such file or directory");
+    ASSERT_TRUE(error_text(EINVAL, text));
+    EXPECT_EQ(text, "Invalid argument");
 
-  for (unsigned long code : {4000ul, 4294967295ul, 18446744073709551615ul}) {
-    SCOPED_TRACE(code);
-    text = "untouched";
-    EXPECT_FALSE(error_text(code, text));
-    EXPECT_EQ(text, "untouched");
-  }
+    for (unsigned long code : {4000ul, 4294967295ul, 18446744073709551615ul}) {
+        SCOPED_TRACE(code);
+        text = "untouched";
+        EXPECT_FALSE(error_text(code, text));
+        EXPECT_EQ(text, "untouched");
+    }
 }
 
 TEST(last_error, is_errno)
 {
-  errno = ENOENT;
-  EXPECT_EQ(last_error(), 2ul);
-  set_last_error(1722);
-  EXPECT_EQ(errno, 1722);
-  EXPECT_EQ(last_error(), 1722ul);
+    errno = ENOENT;
+    EXPECT_EQ(last_error(), 2ul);
+    set_last_error(1722);
+    EXPECT_EQ(errno, 1722);
+    EXPECT_EQ(last_error(), 1722ul);
 }
 
 }}  // namespace stoutkit::platform
