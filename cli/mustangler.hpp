@@ -657,8 +657,8 @@ public:
         }
 
         int result = 0;
-        const int count = static_cast<int>(context_mgr_.size());
-        for (int idx = 0; idx < count && idx < static_cast<int>(context_mgr_.size()); ++idx) {
+        // The size is read on every pass: an action callback may reset the parser.
+        for (int idx = 0; idx < static_cast<int>(context_mgr_.size()); ++idx) {
             current_context_idx_ = idx;
             const ::std::shared_ptr<Action> action = context_mgr_[idx]->action;
             if (!action) continue;
