@@ -1,0 +1,94 @@
+#pragma once
+
+// The JSON style of the printers: one JSON document written value by value while a job
+// is still running. Printers open and close objects and arrays and write values through
+// the protected operations; the writer never closes anything on its own (not even in its
+// destructor). The text operations (print, println, flush) write nothing, so progress
+// lines and the spinner never reach the document.
+//
+// Layout of a value by its PaddingStyle (the separator comes before every value but the
+// first of its object or array; a padding is a line end and two blanks per open value):
+//   None       ","                      then  "key":value
+//   Space      ", "                     then  "key": value
+//   Newline    "," padding              (first value: padding)
+//   CommaLine  padding "," padding      (first value: padding)
+// Closing with Newline or CommaLine puts the bracket on a new line at the outer depth.
+
+#include "lib/src/job_printer_base.hpp"
+
+#include "lib/stoutkit/json_container/json_container.hpp"
+
+#include <cstddef>
+#include <ostream>
+#include <stack>
+#include <string>
+#include <utility>
+
+namespace DeployerClient {
+
+class JsonJobPrinterBase : public virtual JobPrinterBase {
+public:
+    enum class ComplexValueType { Object = 0, Array = 1 };
+    enum class PaddingStyle { None = 0, Space = 1, Newline = 2, CommaLine = 3 };
+
+    JsonJobPrinterBase() = default;
+    // A style is only ever part of a complete printer.
+    ~JsonJobPrinterBase() override = 0;
+
+    void print(const char* text) override;
+    void print(const std::string& text) override;
+    void print(const Color::colored_string& text) override;
+    void println(const char* text) override;
+    void println(const std::string& text) override;
+    void println(const Color::colored_string& text) override;
+    void flush() override;
+
+protected:
+    // Wrong use is a programming error and throws std::logic_error before anything is
+    // written: a key at the top level or inside an array, no key inside an object,
+    // closing with nothing open.
+
+    // Open an object (the default) or an array, as an array element or the top-level
+    // value, or under a key of the enclosing object.
+    void startNewComplexValue(PaddingStyle style);
+    void startNewComplexValue(ComplexValueType type, PaddingStyle style);
+    void startNewComplexValue(const std::string& key, PaddingStyle style);
+    void startNewComplexValue(const std::string& key, ComplexValueType type, PaddingStyle style);
+
+    // Close the innermost open value.
+    void endCurrentComplexValue(PaddingStyle style);
+
+    // One value as compact JSON text.
+    void printSimpleValue(const stoutkit::json_container::JsonContainer& value, PaddingStyle style);
+    void printSimpleValue(const std::string& key, const stoutkit::json_container::JsonContainer& value,
+                          PaddingStyle style);
+
+    // Any value; objects and arrays are laid out member by member in the same style at
+    // every depth.
+    void printComplexValue(const stoutkit::json_container::JsonContainer& value, PaddingStyle style);
+    void printComplexValue(const std::string& key, const stoutkit::json_container::JsonContainer& value,
+                           PaddingStyle style);
+
+    // The separator, padding and key before a value (key: null for an array element or
+    // the top-level value).
+    void printKey(const std::string* key, PaddingStyle style);
+
+    // A line end (std::endl) and two blanks per open value.
+    void printPadding();
+    void printPadding(std::ostream& out);
+
+    // The number of open objects and arrays.
+    size_t nestingLevel() const;
+
+private:
+    void open_value(const std::string* key, ComplexValueType type, PaddingStyle style);
+    void simple_value(const std::string* key, const stoutkit::json_container::JsonContainer& value,
+                          PaddingStyle style);
+    void complex_value(const std::string* key, const stoutkit::json_container::JsonContainer& value,
+                           PaddingStyle style);
+
+    // The open values, innermost on top, each with whether it has an element yet.
+    std::stack<std::pair<ComplexValueType, bool>> stack_;
+};
+
+}  // namespace DeployerClient
