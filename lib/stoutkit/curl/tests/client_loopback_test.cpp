@@ -1,0 +1,297 @@
+// Transfers against the local HTTPS test service (tests/service/, routes of generic.py).
+
+#include "lib/stoutkit/curl/client.hpp"
+
+#include "lib/stoutkit/logging/logging.hpp"
+#include "tests/support/local_service.hpp"
+
+#include <gtest/gtest.h>
+#include <rapidjson/document.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <set>
+#include <string>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using namespace stoutkit::curl;
+using stoutkit::logging::log_level;
+using tarvik::test::LocalService;
+
+class LoopbackTest : public ::testing::Test
+{
+protected:
+    LoopbackTest()
+    {
+        https.set_ca_cert(service.ca_file());
+        https.set_supported_protocols(CURLPROTO_HTTPS);
+    }
+
+    void TearDown() override
+    {
+        stoutkit::logging::on_message(nullptr);
+        stoutkit::logging::set_level(log_level::none);
+        if (HasFailure()) {
+            std::cerr << "request log:\n";
+            for (const auto& line : service.request_log()) {
+                std::cerr << line << "\n";
+            }
+            std::cerr << "service output:\n" << service.server_output();
+        }
+    }
+
+    std::string url(const std::string& path) const { return service.url() + path; }
+
+    // The connection number of every logged request.
+    std::vector<int> connections() const
+    {
+        std::vector<int> result;
+        for (const auto& line : service.request_log()) {
+            rapidjson::Document entry;
+            entry.Parse(line.c_str());
+            result.push_back(entry["conn"].GetInt());
+        }
+        return result;
+    }
+
+    LocalService service{{"generic"}};
+    client https;
+};
+
+// A port on 127.0.0.1 where nobody listens: bound, so nobody else takes it, but not listening.
+class refusing_port
+{
+public:
+    refusing_port() : _fd(socket(AF_INET, SOCK_STREAM, 0))
+    {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        bind(_fd, reinterpret_cast<sockaddr*>(&address), length);
+        getsockname(_fd, reinterpret_cast<sockaddr*>(&address), &length);
+        _port = ntohs(address.sin_port);
+    }
+    ~refusing_port() { close(_fd); }
+    int port() const { return _port; }
+
+private:
+    int _fd;
+    int _port = 0;
+};
+
+TEST_F(LoopbackTest, ErrorStatusesAreResponses)
+{
+    for (int status : {200, 404, 500}) {
+        SCOPED_TRACE(status);
+        auto res = https.get(request(url("/reply?status=" + std::to_string(status) + "&body=text&header=X-A:1")));
+        EXPECT_EQ(status, res.status_code());
+        EXPECT_EQ("text", res.body());
+        ASSERT_NE(nullptr, res.header("X-A"));
+        EXPECT_EQ("1", *res.header("X-A"));
+        EXPECT_EQ("4", *res.header("Content-Length"));
+    }
+}
+
+TEST_F(LoopbackTest, RedirectKeepsFinalBodyAndEarlierHeaderValues)
+{
+    // /redirect answers 302 with X-Both: redirect and X-Redirect-Only, then /reply answers
+    // 201 with X-Both: final.
+    auto res = https.get(request(url("/redirect?to=%2Freply%3Fstatus%3D201%26body%3Dfinal%26header%3DX-Both%3Afinal"
+                                     "&header=X-Both:redirect&header=X-Redirect-Only:yes")));
+    EXPECT_EQ(201, res.status_code());
+    EXPECT_EQ("final", res.body());
+    EXPECT_EQ("redirect", *res.header("X-Both"));
+    ASSERT_NE(nullptr, res.header("X-Redirect-Only"));
+    EXPECT_EQ("/reply?status=201&body=final&header=X-Both:final", *res.header("Location"));
+}
+
+TEST_F(LoopbackTest, InterimContinueLeavesTheFinalReply)
+{
+    auto res = https.get(request(url("/continue?status=202&body=done")));
+    EXPECT_EQ(202, res.status_code());
+    EXPECT_EQ("done", res.body());
+}
+
+TEST_F(LoopbackTest, SendsMethodBodyHeadersAndCookies)
+{
+    struct Case {
+        const char* method;
+        std::string body;
+    };
+    const Case cases[] = {
+        {"POST", R"({"a":"b"})"},
+        {"POST", ""},
+        {"PUT", "put body"},
+        {"POST", std::string(5000, 'x')},  // big enough for libcurl to ask for 100-continue
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.method) + " " + std::to_string(c.body.size()));
+        request req(url("/echo?q=1"));
+        req.body(c.body, "application/json");
+        req.add_header("X-Id", "7");
+        req.add_cookie("b", "2");
+        req.add_cookie("a", "1");
+        auto res = std::string(c.method) == "PUT" ? https.put(req) : https.post(req);
+        ASSERT_EQ(200, res.status_code()) << res.body();
+
+        rapidjson::Document echo;
+        echo.Parse(res.body().c_str());
+        ASSERT_TRUE(echo.IsObject()) << res.body();
+        EXPECT_STREQ(c.method, echo["method"].GetString());
+        EXPECT_STREQ("q=1", echo["query"].GetString());
+        EXPECT_EQ(c.body, echo["body"].GetString());
+        std::set<std::string> headers;
+        for (const auto& h : echo["headers"].GetArray()) {
+            headers.insert(std::string(h[0].GetString()) + ": " + h[1].GetString());
+        }
+        for (const char* expected : {"X-Id: 7", "Cookie: a=1; b=2", "Content-Type: application/json"}) {
+            EXPECT_EQ(1u, headers.count(expected)) << expected;
+        }
+        EXPECT_EQ(1u, headers.count("Content-Length: " + std::to_string(c.body.size())));
+    }
+}
+
+TEST_F(LoopbackTest, OneConnectionServesEveryTransferOfAClient)
+{
+    https.get(request(url("/echo")));
+    https.get(request(url("/reply?status=404")));
+    request post(url("/echo"));
+    post.body("{}", "application/json");
+    https.post(post);
+    https.get(request(url("/redirect?to=/echo")));
+
+    client other;
+    other.set_ca_cert(service.ca_file());
+    other.get(request(url("/echo")));
+
+    auto conns = connections();
+    ASSERT_EQ(6u, conns.size());
+    EXPECT_EQ(std::vector<int>(5, conns[0]), std::vector<int>(conns.begin(), conns.begin() + 5));
+    EXPECT_NE(conns[0], conns[5]);
+}
+
+TEST_F(LoopbackTest, FailedTransfersThrowAndTheClientStaysUsable)
+{
+    refusing_port refused;
+    struct Case {
+        std::string url;
+        long timeout;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"https://127.0.0.1:" + std::to_string(refused.port()) + "/", 0, "Couldn't connect to server"},
+        {url("/stall?seconds=10&length=10&sent=2"), 300, "Timeout was reached"},
+        {url("/broken?length=100&sent=4"), 0, "Transferred a partial file"},
+        // An https request is never redirected to plain http.
+        {url("/redirect?to=http://127.0.0.1:" + std::to_string(service.port()) + "/echo"), 0,
+         "Unsupported protocol"},
+        // The service client allows https only.
+        {"http://127.0.0.1:" + std::to_string(service.port()) + "/echo", 0, "Unsupported protocol"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url);
+        request req(c.url);
+        req.timeout(c.timeout);
+        try {
+            https.get(req);
+            ADD_FAILURE() << "no exception";
+        } catch (const http_curl_setup_exception& e) {
+            ADD_FAILURE() << e.what();
+        } catch (const http_request_exception& e) {
+            EXPECT_EQ(c.message, e.what());
+            EXPECT_EQ(c.url, e.req().url());
+        }
+        auto res = https.get(request(url("/reply?body=fine")));
+        EXPECT_EQ(200, res.status_code());
+        EXPECT_EQ("fine", res.body());
+    }
+    // Nothing reached /echo: the redirect target was refused before any request.
+    for (const auto& line : service.request_log()) {
+        EXPECT_EQ(std::string::npos, line.find("\"/echo\"")) << line;
+    }
+}
+
+TEST_F(LoopbackTest, RedirectToHttpIsRefusedEvenWhenHttpIsAllowed)
+{
+    https.set_supported_protocols("https,http");
+    request req(url("/redirect?to=http://127.0.0.1:" + std::to_string(service.port()) + "/echo"));
+    EXPECT_THROW(
+        {
+            try {
+                https.get(req);
+            } catch (const http_request_exception& e) {
+                EXPECT_STREQ("Unsupported protocol", e.what());
+                throw;
+            }
+        },
+        http_request_exception);
+}
+
+TEST_F(LoopbackTest, VerifiesTheServerCertificate)
+{
+    client no_ca;  // the system's CAs do not know the test CA
+    try {
+        no_ca.get(request(url("/echo")));
+        FAIL() << "an unknown CA was accepted";
+    } catch (const http_request_exception& e) {
+        EXPECT_STREQ("SSL peer certificate or SSH remote key was not OK", e.what());
+    }
+
+    client by_name;
+    by_name.set_ca_cert(service.ca_file());
+    auto res = by_name.get(request("https://localhost:" + std::to_string(service.port()) + "/reply?body=ok"));
+    EXPECT_EQ("ok", res.body());
+}
+
+TEST_F(LoopbackTest, RefusedOptionIsASetupException)
+{
+    https.set_supported_protocols("gopher-over-pigeon");
+    try {
+        https.get(request(url("/echo")));
+        FAIL() << "no exception";
+    } catch (const http_curl_setup_exception& e) {
+        EXPECT_EQ(CURLOPT_PROTOCOLS_STR, e.option());
+        EXPECT_STREQ("Failed setting up libcurl. Reason: Unsupported protocol", e.what());
+    }
+    https.set_supported_protocols("https");
+    EXPECT_EQ(200, https.get(request(url("/echo"))).status_code());
+}
+
+TEST_F(LoopbackTest, TraceOfARealTransferHidesSecrets)
+{
+    std::vector<std::string> records;
+    stoutkit::logging::set_level(log_level::trace);
+    stoutkit::logging::on_message([&records](log_level, const std::string& message) {
+        records.push_back(message);
+        return false;
+    });
+    request req(url("/echo"));
+    req.add_header("X-Authentication", "token-abc");
+    req.add_cookie("session", "cookie-def");
+    req.body(R"({"password":"pw-ghi"})", "application/json");
+    auto res = https.post(req);
+    ASSERT_EQ(200, res.status_code());
+
+    bool saw_masked = false;
+    bool saw_status = false;
+    for (const auto& record : records) {
+        // The echoed reply body repeats the headers: only request-side records must hide them.
+        if (record.rfind("[response body: ", 0) == 0) {
+            continue;
+        }
+        for (const char* secret : {"token-abc", "cookie-def", "pw-ghi"}) {
+            EXPECT_EQ(std::string::npos, record.find(secret)) << record;
+        }
+        saw_masked |= record.find("X-Authentication: ***") != std::string::npos;
+        saw_status |= record == "request completed (status 200).";
+    }
+    EXPECT_TRUE(saw_masked);
+    EXPECT_TRUE(saw_status);
+}
+
+}  // namespace
