@@ -33,7 +33,7 @@ namespace fs = std::filesystem;
 
 std::string source_dir()
 {
-    char const* dir = std::getenv("TARVIK_SOURCE_DIR");
+    const char* dir = std::getenv("TARVIK_SOURCE_DIR");
     return dir && *dir ? dir : TARVIK_TEST_SOURCE_DIR;
 }
 
@@ -47,7 +47,7 @@ std::string make_temp_dir()
     return pattern;
 }
 
-std::string read_file(std::string const& path)
+std::string read_file(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream text;
@@ -63,13 +63,13 @@ size_t collect(char* data, size_t size, size_t count, void* user)
 
 } // namespace
 
-LocalService::LocalService(std::vector<std::string> modules, std::string const& scenario_json)
+LocalService::LocalService(std::vector<std::string> modules, const std::string& scenario_json)
     : directory_(make_temp_dir())
 {
     ca_file_ = directory_ + "/certs/ca.pem";
     log_file_ = directory_ + "/requests.log";
     output_file_ = directory_ + "/server.out";
-    std::string const port_file = directory_ + "/port";
+    const std::string port_file = directory_ + "/port";
 
     std::vector<std::string> args = {TARVIK_TEST_PYTHON,
                                      source_dir() + "/tests/service/server.py",
@@ -77,11 +77,11 @@ LocalService::LocalService(std::vector<std::string> modules, std::string const& 
                                      "--port-file", port_file,
                                      "--log", log_file_};
     if (!scenario_json.empty()) {
-        std::string const scenario_file = directory_ + "/scenario.json";
+        const std::string scenario_file = directory_ + "/scenario.json";
         std::ofstream(scenario_file, std::ios::binary) << scenario_json;
         args.insert(args.end(), {"--scenario", scenario_file});
     }
-    for (auto const& module : modules) {
+    for (const auto& module : modules) {
         args.insert(args.end(), {"--module", module});
     }
     std::vector<char*> argv;
@@ -96,7 +96,7 @@ LocalService::LocalService(std::vector<std::string> modules, std::string const& 
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output_file_.c_str(),
                                      O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-    int const spawned = posix_spawnp(&pid_, argv[0], &actions, nullptr, argv.data(), environ);
+    const int spawned = posix_spawnp(&pid_, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0) {
         pid_ = -1;
@@ -105,19 +105,19 @@ LocalService::LocalService(std::vector<std::string> modules, std::string const& 
                                  std::strerror(spawned));
     }
 
-    auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (true) {
         std::ifstream in(port_file);
         if (in >> port_) {
             break;
         }
         int status = 0;
-        bool const ended = waitpid(pid_, &status, WNOHANG) == pid_;
+        const bool ended = waitpid(pid_, &status, WNOHANG) == pid_;
         if (ended || std::chrono::steady_clock::now() > deadline) {
             if (ended) {
                 pid_ = -1;
             }
-            std::string const output = server_output();
+            const std::string output = server_output();
             stop();
             throw std::runtime_error(
                 std::string(ended ? "the local service ended at start-up:\n"
@@ -139,7 +139,7 @@ void LocalService::stop() noexcept
     if (pid_ > 0) {
         kill(pid_, SIGTERM);
         int status = 0;
-        auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (waitpid(pid_, &status, WNOHANG) == 0) {
             if (std::chrono::steady_clock::now() > deadline) {
                 kill(pid_, SIGKILL);
@@ -156,13 +156,13 @@ void LocalService::stop() noexcept
     }
 }
 
-void LocalService::load_scenario(std::string const& json_text) const
+void LocalService::load_scenario(const std::string& json_text) const
 {
     CURL* curl = curl_easy_init();
     if (!curl) {
         throw std::runtime_error("load_scenario: curl_easy_init failed");
     }
-    std::string const url = url_ + "/__control/scenario";
+    const std::string url = url_ + "/__control/scenario";
     std::string reply;
     curl_slist* headers = curl_slist_append(nullptr, "Content-Type: application/json");
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
@@ -172,7 +172,7 @@ void LocalService::load_scenario(std::string const& json_text) const
     curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(json_text.size()));
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, collect);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &reply);
-    CURLcode const result = curl_easy_perform(curl);
+    const CURLcode result = curl_easy_perform(curl);
     long status = 0;
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
     curl_slist_free_all(headers);

@@ -33,23 +33,23 @@ public:
     // empty, that scenario (a JSON object as text). Throws std::runtime_error, with the
     // server's output, when it does not come up.
     explicit LocalService(std::vector<std::string> modules = {"generic"},
-                          std::string const& scenario_json = {});
+                          const std::string& scenario_json = {});
     ~LocalService();
 
-    LocalService(LocalService const&) = delete;
-    LocalService& operator=(LocalService const&) = delete;
+    LocalService(const LocalService&) = delete;
+    LocalService& operator=(const LocalService&) = delete;
 
     // "https://127.0.0.1:PORT", without a trailing slash.
-    std::string const& url() const { return url_; }
+    const std::string& url() const { return url_; }
     int port() const { return port_; }
     // The test CA's certificate (PEM), to pass to the client as its CA file.
-    std::string const& ca_file() const { return ca_file_; }
+    const std::string& ca_file() const { return ca_file_; }
     // The temporary folder of this instance (removed by the destructor).
-    std::string const& directory() const { return directory_; }
+    const std::string& directory() const { return directory_; }
 
     // Replaces the scenario (a JSON object as text) through POST /__control/scenario;
     // the modules' state is emptied. Throws std::runtime_error when it is refused.
-    void load_scenario(std::string const& json_text) const;
+    void load_scenario(const std::string& json_text) const;
 
     // The request log so far: one JSON object per request, as raw text lines, in the
     // order the requests arrived. Control requests are not logged.

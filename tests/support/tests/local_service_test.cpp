@@ -25,12 +25,12 @@ size_t collect(char* data, size_t size, size_t count, void* user)
 }
 
 // A bare libcurl transfer, so that these tests of the service depend on nothing of ours.
-Reply fetch(LocalService const& service, std::string const& method, std::string const& path,
-            std::string const& body = {})
+Reply fetch(const LocalService& service, const std::string& method, const std::string& path,
+            const std::string& body = {})
 {
     Reply reply;
     CURL* curl = curl_easy_init();
-    std::string const url = service.url() + path;
+    const std::string url = service.url() + path;
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
     curl_easy_setopt(curl, CURLOPT_CAINFO, service.ca_file().c_str());
     curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, method.c_str());
@@ -52,12 +52,12 @@ TEST(LocalService, OverridesAnswerFirstAndCountTheirUses)
         {"path": "/e.*", "status": 418, "body": "raw text"}]})");
 
     struct Case {
-        char const* method;
-        char const* path;
+        const char* method;
+        const char* path;
         long status;
-        char const* body;
+        const char* body;
     };
-    Case const cases[] = {
+    const Case cases[] = {
         {"GET", "/reply?body=x", 503, R"({"kind":"busy"})"},
         {"POST", "/reply?body=x", 200, "x"},
         {"GET", "/reply?body=x", 503, R"({"kind":"busy"})"},
@@ -65,9 +65,9 @@ TEST(LocalService, OverridesAnswerFirstAndCountTheirUses)
         {"PUT", "/echo", 418, "raw text"},
         {"GET", "/nowhere", 404, R"({"kind":"not-found","msg":"no route for GET /nowhere"})"},
     };
-    for (auto const& c : cases) {
+    for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.method) + " " + c.path);
-        auto const reply = fetch(service, c.method, c.path);
+        const auto reply = fetch(service, c.method, c.path);
         EXPECT_EQ(c.status, reply.status);
         EXPECT_EQ(c.body, reply.body);
     }
@@ -89,7 +89,7 @@ TEST(LocalService, LogsEachRequestWithItsConnection)
     fetch(service, "GET", "/bytes/3");
     service.load_scenario("{}"); // control requests are not logged
 
-    auto const log = service.request_log();
+    const auto log = service.request_log();
     ASSERT_EQ(2u, log.size());
     rapidjson::Document first;
     first.Parse(log[0].c_str());
@@ -100,7 +100,7 @@ TEST(LocalService, LogsEachRequestWithItsConnection)
     EXPECT_STREQ("a=1&b=", first["query"].GetString());
     EXPECT_STREQ(R"({"x":1})", first["body"].GetString());
     bool saw_host = false;
-    for (auto const& header : first["headers"].GetArray()) {
+    for (const auto& header : first["headers"].GetArray()) {
         saw_host |= std::string(header[0].GetString()) == "Host";
     }
     EXPECT_TRUE(saw_host);
@@ -125,7 +125,7 @@ TEST(LocalService, CleansUpAndReportsAFailedStart)
     try {
         LocalService broken({"no_such_module"});
         FAIL() << "the service started without its module";
-    } catch (std::runtime_error const& e) {
+    } catch (const std::runtime_error& e) {
         EXPECT_NE(std::string::npos, std::string(e.what()).find("no_such_module")) << e.what();
     }
 }
