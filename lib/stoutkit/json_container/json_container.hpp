@@ -8,6 +8,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace stoutkit { namespace json_container {
@@ -56,9 +57,11 @@ public:
 enum class DataType { Object, Array, String, Int, Bool, Double, Null };
 
 // One member name; a std::vector of keys is a path from the root, outermost first.
+// Implicit, so that call sites write a name, or a path as a brace list of names. A
+// brace list of one name matches both a key and a path: spell the path as a vector.
 struct JsonContainerKey {
-    JsonContainerKey(const char* value) : name(value) {}            // NOLINT: implicit by design
-    JsonContainerKey(std::string value) : name(std::move(value)) {}  // NOLINT: implicit by design
+    JsonContainerKey(const char* value) : name(value) {}
+    JsonContainerKey(std::string value) : name(std::move(value)) {}
 
     std::string name;
 };
