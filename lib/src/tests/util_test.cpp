@@ -48,7 +48,7 @@ TEST(UtilTest, DurationToString)
     const Case cases[] = {
         {3725, "1 hr, 2 min, 5 sec"}, {3600, "1 hr, 0 min, 0 sec"}, {90061, "25 hr, 1 min, 1 sec"},
         {65, "1 min, 5 sec"},         {60, "1 min, 0 sec"},         {0, "0 sec"},
-        {59, "59 sec"},
+        {59, "59 sec"},               {4000000, "1111 hr, 6 min, 40 sec"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.total_seconds);
