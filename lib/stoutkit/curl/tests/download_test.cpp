@@ -144,7 +144,9 @@ TEST_F(DownloadTest, ShortWriteNeverReplacesTheTarget)
     // The file-size limit makes the write fail: at once for a large body, and only when the
     // stream is flushed at its close for a body that fits in the stream's buffer.
     std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit{100, 100};
+    rlimit original{};
+    ASSERT_EQ(0, getrlimit(RLIMIT_FSIZE, &original));
+    rlimit limit{100, original.rlim_max};
     ASSERT_EQ(0, setrlimit(RLIMIT_FSIZE, &limit));
     for (const char* path : {"/bytes/100000", "/bytes/1000"}) {
         SCOPED_TRACE(path);
@@ -157,6 +159,7 @@ TEST_F(DownloadTest, ShortWriteNeverReplacesTheTarget)
         EXPECT_EQ("old contents", contents(target));
         EXPECT_EQ(std::vector<std::string>{"target.bin"}, files());
     }
+    setrlimit(RLIMIT_FSIZE, &original);
 }
 
 }  // namespace
