@@ -1,0 +1,275 @@
+#include "lib/src/client.hpp"
+
+#include "tests/support/local_service.hpp"
+
+#include <gtest/gtest.h>
+
+#include <boost/filesystem.hpp>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace DeployerClient {
+namespace {
+
+namespace fs = boost::filesystem;
+using stoutkit::json_container::JsonContainer;
+using stoutkit::json_container::JsonContainerKey;
+
+constexpr char NO_CREDENTIALS[] =
+    "No credentials supplied. See `tarvik access --help` to learn how to request an access "
+    "token from Ordalis.";
+
+stoutkit::curl::response make_response(int status, const std::string& body)
+{
+    stoutkit::curl::response response;
+    response.status_code(status);
+    response.body(body);
+    return response;
+}
+
+TEST(ProcessResponse, Table)
+{
+    const std::string url = "https://h/vandrel/v1/jobs/81";
+    enum class Outcome { Document, Unexpected, Service, TypeError };
+    struct Case {
+        int status;
+        std::string body;
+        Outcome outcome;
+        std::string text;  // the document or the error's message
+    };
+    const std::string html = "<html><body><h1>502 Bad Gateway</h1></body></html>";
+    const Case cases[] = {
+        {200, R"({"name":"81"})", Outcome::Document, R"({"name":"81"})"},
+        {200, "", Outcome::Unexpected, "Got an unexpected response from " + url + "\nHTTP 200\n"},
+        {201, "[1,2]", Outcome::Document, "[1,2]"},
+        {399, R"({"kind":"k","msg":"m"})", Outcome::Document, R"({"kind":"k","msg":"m"})"},
+        {404, R"({"kind":"quorvale.vandrel/not-found","msg":"No job 81"})", Outcome::Service,
+         "quorvale.vandrel/not-found: No job 81"},
+        {401, R"({"kind":"quorvale.rbac/token-expired","msg":"expired","subject":{"login":"alice"}})",
+         Outcome::Service,
+         "The provided token for alice has expired. Use `tarvik access login` to generate another."},
+        {500, R"({"msg":"boom"})", Outcome::Unexpected,
+         "Got an unexpected response from " + url + "\nHTTP 500\n{\"msg\":\"boom\"}"},
+        {502, html, Outcome::Unexpected,
+         "Got an unexpected response from " + url + "\nHTTP 502\n" + html},
+        {400, R"("error")", Outcome::TypeError, "not an object"},
+        {400, R"({"kind":"k","msg":7})", Outcome::TypeError, "not a string"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.status) + " " + c.body);
+        const auto response = make_response(c.status, c.body);
+        try {
+            const JsonContainer document = client::process_response(url, response);
+            EXPECT_EQ(c.outcome, Outcome::Document);
+            EXPECT_EQ(document.toString(), c.text);
+        } catch (const qv_error& e) {
+            EXPECT_EQ(c.outcome, Outcome::Service);
+            EXPECT_EQ(std::string(e.what()), c.text);
+            EXPECT_EQ(e.to_json().toString(), JsonContainer(c.body).toString());
+        } catch (const unexpected_response& e) {
+            EXPECT_EQ(c.outcome, Outcome::Unexpected);
+            EXPECT_EQ(std::string(e.what()), c.text);
+        } catch (const stoutkit::json_container::data_type_error& e) {
+            EXPECT_EQ(c.outcome, Outcome::TypeError);
+            EXPECT_EQ(std::string(e.what()), c.text);
+        }
+    }
+}
+
+TEST(AcceptLanguage, FromTheUsersLocale)
+{
+    struct Case {
+        const char* locale;
+        const char* header;
+    };
+    const Case cases[] = {
+        {"C.UTF-8", "en;q=0.1"},
+        {"C", "en;q=0.1"},
+        {"POSIX", "en;q=0.1"},
+        {"de_DE.UTF-8", "de-DE,de;q=0.9,en;q=0.1"},
+        {"fr_CA.UTF-8", "fr-CA,fr;q=0.9,en;q=0.1"},
+        {"ja.UTF-8", "ja;q=0.9,en;q=0.1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.locale);
+        setenv("LC_ALL", c.locale, 1);
+        EXPECT_EQ(make_accept_language_header(), c.header);
+    }
+    setenv("LC_ALL", "C.UTF-8", 1);
+}
+
+// The local vandrel service and a token file in a temporary folder.
+class ClientTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir_ = fs::temp_directory_path() / fs::unique_path("vandrel-client-%%%%-%%%%");
+        fs::create_directories(dir_);
+        token_file_ = (dir_ / "token").string();
+        write_token("0123456789abcdef\n");
+    }
+
+    void TearDown() override { fs::remove_all(dir_); }
+
+    void write_token(const std::string& text) const
+    {
+        std::ofstream(token_file_, std::ios::binary | std::ios::trunc) << text;
+    }
+
+    std::vector<JsonContainer> log() const
+    {
+        std::vector<JsonContainer> entries;
+        for (const auto& line : service_.request_log()) {
+            entries.emplace_back(line);
+        }
+        return entries;
+    }
+
+    // The value of a request header in a log entry (logged as [name, value] pairs);
+    // "<absent>" when the request did not carry it.
+    static std::string header(const JsonContainer& entry, const std::string& name)
+    {
+        const auto headers = entry.get<JsonContainer>("headers");
+        for (size_t i = 0; i < headers.size(); ++i) {
+            const auto pair = headers.get<JsonContainer>(i);
+            if (pair.get<std::string>(size_t{0}) == name) {
+                return pair.get<std::string>(size_t{1});
+            }
+        }
+        return "<absent>";
+    }
+
+    tarvik::test::LocalService service_{
+        {"vandrel"},
+        R"({"deploy":{"job":"81"},"jobs":{"81":{"timeline":[{"state":"running"}]}},
+            "overrides":[
+              {"method":"GET","path":"/vandrel/v1/jobs/expired","status":401,
+               "body":{"kind":"quorvale.rbac/token-expired","msg":"expired",
+                       "subject":{"login":"alice"}}},
+              {"method":"GET","path":"/vandrel/v1/jobs/html","status":502,
+               "body":"<html>Bad Gateway</html>"}]})"};
+    fs::path dir_;
+    std::string token_file_;
+};
+
+TEST_F(ClientTest, SendsTheStandardHeadersAndCompactBodies)
+{
+    client c(service_.url(), service_.ca_file(), token_file_);
+    EXPECT_EQ(c.build_url("/jobs"), service_.url() + "/vandrel/v1/jobs");
+
+    JsonContainer body;
+    body.set<std::string>("environment", "");
+    body.set<bool>("enforce_environment", false);
+    body.set<std::vector<std::string>>({"scope", "nodes"}, {"a"});
+    const auto reply = c.post_json(c.build_url("/command/deploy"), body);
+    const auto job = c.get_json(reply.get<std::string>({"job", "id"}));
+    EXPECT_EQ(job.get<std::string>("name"), "81");
+
+    const auto entries = log();
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].get<std::string>("method"), "POST");
+    EXPECT_EQ(entries[0].get<std::string>("path"), "/vandrel/v1/command/deploy");
+    EXPECT_EQ(entries[0].get<std::string>("body"),
+              R"({"environment":"","enforce_environment":false,"scope":{"nodes":["a"]}})");
+    EXPECT_EQ(header(entries[0], "Content-Type"), "application/json");
+    EXPECT_EQ(entries[1].get<std::string>("method"), "GET");
+    EXPECT_EQ(entries[1].get<std::string>("path"), "/vandrel/v1/jobs/81");
+    for (const auto& entry : entries) {
+        EXPECT_EQ(header(entry, "X-Authentication"), "0123456789abcdef");
+        EXPECT_EQ(header(entry, "Accept-Language"), "en;q=0.1");
+        EXPECT_EQ(header(entry, "User-Agent"), "VandrelClient/2.5.4");
+    }
+    // One connection serves every request of the client.
+    EXPECT_EQ(entries[0].get<int>("conn"), entries[1].get<int>("conn"));
+}
+
+TEST_F(ClientTest, ServiceErrorsBecomeClientErrors)
+{
+    client c(service_.url(), service_.ca_file(), token_file_);
+    try {
+        c.get_json(c.build_url("/jobs/expired"));
+        ADD_FAILURE() << "no exception";
+    } catch (const qv_error& e) {
+        EXPECT_STREQ(e.what(), "The provided token for alice has expired. Use `tarvik access "
+                               "login` to generate another.");
+    }
+    try {
+        c.get_json(c.build_url("/jobs/html"));
+        ADD_FAILURE() << "no exception";
+    } catch (const unexpected_response& e) {
+        EXPECT_EQ(std::string(e.what()), "Got an unexpected response from " + service_.url() +
+                                             "/vandrel/v1/jobs/html\nHTTP 502\n<html>Bad Gateway</html>");
+    }
+    // get and post return the response whatever its status.
+    EXPECT_EQ(c.get(c.build_url("/jobs/html")).status_code(), 502);
+    EXPECT_EQ(c.post(c.build_url("/command/stop"), JsonContainer(R"({"job":"nope"})")).status_code(),
+              404);
+}
+
+TEST_F(ClientTest, OnlyHttps)
+{
+    const std::string http_url = "http://127.0.0.1:" + std::to_string(service_.port());
+    client c(http_url, service_.ca_file(), token_file_);
+    const std::string url = c.build_url("/jobs");
+    try {
+        c.get_json(url);
+        ADD_FAILURE() << "no exception";
+    } catch (const connection_error& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "Could not connect to " + url + ": only HTTPS connections are supported");
+    }
+    EXPECT_THROW(c.post_json(url, JsonContainer()), connection_error);
+    EXPECT_THROW(c.get(url), stoutkit::curl::http_exception);
+    EXPECT_TRUE(log().empty());
+}
+
+TEST_F(ClientTest, UntrustedServiceIsAConnectionError)
+{
+    client c(service_.url(), token_file_ /* not a CA file */, token_file_);
+    try {
+        c.get_json(c.build_url("/jobs/81"));
+        ADD_FAILURE() << "no exception";
+    } catch (const connection_error& e) {
+        EXPECT_EQ(std::string(e.what()).rfind("Request to '" + c.build_url("/jobs/81") + "' failed: ", 0), 0u)
+            << e.what();
+    }
+}
+
+TEST_F(ClientTest, TokenFile)
+{
+    struct Case {
+        const char* content;  // nullptr: no file
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"  0123456789abcdef \r\n", true},
+        {nullptr, false},
+        {"", false},
+        {" \n\t\r\n", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.content ? c.content : "(no file)");
+        fs::remove(token_file_);
+        if (c.content) {
+            write_token(c.content);
+        }
+        if (c.accepted) {
+            client cl(service_.url(), service_.ca_file(), token_file_);
+            cl.get_json(cl.build_url("/jobs/81"));
+            EXPECT_EQ(header(log().back(), "X-Authentication"), "0123456789abcdef");
+        } else {
+            try {
+                client cl(service_.url(), service_.ca_file(), token_file_);
+                ADD_FAILURE() << "no exception";
+            } catch (const std::runtime_error& e) {
+                EXPECT_STREQ(e.what(), NO_CREDENTIALS);
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace DeployerClient
