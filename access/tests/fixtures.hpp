@@ -1,0 +1,118 @@
+#pragma once
+
+// Shared pieces of the access library's tests: exact exception checks, environment
+// variables and a temporary home folder that are put back afterwards.
+
+#include <gtest/gtest.h>
+
+#include <boost/filesystem.hpp>
+
+#include <cstdlib>
+#include <exception>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <typeinfo>
+#include <iterator>
+#include <utility>
+
+#include <sys/stat.h>
+
+namespace access_test {
+
+// Runs the callable and checks that it throws exactly E (not a subclass) with the message.
+template <typename E, typename F>
+void expect_throw(F&& statement, const std::string& message)
+{
+    try {
+        statement();
+        ADD_FAILURE() << "no exception thrown";
+    } catch (const E& error) {
+        EXPECT_EQ(typeid(error), typeid(E)) << "thrown: " << typeid(error).name();
+        EXPECT_EQ(error.what(), message);
+    } catch (const std::exception& error) {
+        ADD_FAILURE() << "unexpected " << typeid(error).name() << ": " << error.what();
+    }
+}
+
+#define EXPECT_THROW_EXACT(statement, type, message)                            \
+    do {                                                                        \
+        SCOPED_TRACE(#statement);                                               \
+        ::access_test::expect_throw<type>([&] { statement; }, (message));      \
+    } while (0)
+
+// Sets (or, with std::nullopt, unsets) an environment variable for its lifetime.
+class scoped_env {
+public:
+    scoped_env(std::string name, const std::optional<std::string>& value) : name_(std::move(name))
+    {
+        if (const char* old = std::getenv(name_.c_str())) {
+            old_ = old;
+        }
+        if (value) {
+            ::setenv(name_.c_str(), value->c_str(), 1);
+        } else {
+            ::unsetenv(name_.c_str());
+        }
+    }
+    ~scoped_env()
+    {
+        if (old_) {
+            ::setenv(name_.c_str(), old_->c_str(), 1);
+        } else {
+            ::unsetenv(name_.c_str());
+        }
+    }
+    scoped_env(const scoped_env&) = delete;
+    scoped_env& operator=(const scoped_env&) = delete;
+
+private:
+    std::string name_;
+    std::optional<std::string> old_;
+};
+
+// A fresh temporary folder, removed with everything in it at the end.
+class temp_dir {
+public:
+    temp_dir()
+        : path_(boost::filesystem::temp_directory_path() /
+                boost::filesystem::unique_path("tarvik-access-%%%%-%%%%-%%%%"))
+    {
+        boost::filesystem::create_directories(path_);
+    }
+    ~temp_dir()
+    {
+        boost::system::error_code ignored;
+        boost::filesystem::remove_all(path_, ignored);
+    }
+    temp_dir(const temp_dir&) = delete;
+    temp_dir& operator=(const temp_dir&) = delete;
+
+    const boost::filesystem::path& path() const { return path_; }
+    std::string operator/(const std::string& name) const { return (path_ / name).string(); }
+
+private:
+    boost::filesystem::path path_;
+};
+
+inline void write_text(const boost::filesystem::path& path, const std::string& text)
+{
+    std::ofstream out(path.string(), std::ios::binary);
+    out << text;
+}
+
+inline std::string read_text(const boost::filesystem::path& path)
+{
+    std::ifstream in(path.string(), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The permission bits of a path, from stat.
+inline unsigned mode_of(const boost::filesystem::path& path)
+{
+    struct stat status {};
+    EXPECT_EQ(::stat(path.string().c_str(), &status), 0) << path;
+    return status.st_mode & 07777;
+}
+
+}  // namespace access_test
