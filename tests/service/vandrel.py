@@ -29,7 +29,7 @@ Scenario keys read here (all optional):
                 the first n stop requests are refused with refuse_status; an accepted one
                 answers status with "reply" (default {"job": {"name", "nodes": {"running"}}})
                 and replaces the rest of the job's timeline with "then" (default: "stopping",
-                then "stopped").
+                then "stopped") unless the job has already ended.
     "jobs":     {<name>: job, ...} in list order. A job:
                 {"command": "deploy", "owner": "admin", "node_count": n,
                  "timestamp": "2026-01-05T10:00:00Z", "options": {...},
@@ -37,13 +37,16 @@ Scenario keys read here (all optional):
                  "timeline": [step, ...]}
                 A step: {"state": s} or {"states": [s, ...]}, optional "events": [event, ...]
                 and "nodes": [node, ...] (the node list from that step on). The n-th GET of
-                the job shows steps 1..n (the last step repeats); the status history holds
+                the job shows steps 1..n, capped at the last step; the lists, events and
+                nodes show what the last job GET showed (step 1 before any). A POST that
+                creates the job starts its timeline again. The status history holds
                 every state entered, each "enter_time" one second after the previous one,
                 from "timestamp". Events and nodes are returned as written. "patch" members
                 replace members of the rendered job (to serve malformed replies).
                 Defaults: command "deploy", owner "admin", options {"environment":
-                "production", "target": <node names>, "concurrency": 0}, node_count the
-                number of nodes, timeline [{"state": "finished"}].
+                "production", "target": <node names joined by ", ">, "concurrency": 0}
+                (scenario options are merged over them), node_count the number of nodes,
+                timeline [{"state": "finished"}].
     "tasks", "plans": {"environment": "production", "items": [item, ...]}
                 an item is {"name", "description"?, "permitted"?, "metadata"?}; the list
                 shows name, id, description and permitted; GET of the item's id answers
@@ -229,9 +232,10 @@ def stop(ctx, req):
                      "The stop request could not be handled.")
     st = job_state(ctx, name)
     shown = len(shown_steps(ctx, name))
-    then = conf.get("then", [{"state": "stopping"}, {"state": "stopped"}])
-    st["timeline"] = st["timeline"][:shown] + copy.deepcopy(then)
-    st["gets"] = min(st["gets"], shown)
+    if render_job(ctx, req, name)[0]["state"] not in ("finished", "failed", "stopped"):
+        then = conf.get("then", [{"state": "stopping"}, {"state": "stopped"}])
+        st["timeline"] = st["timeline"][:shown] + copy.deepcopy(then)
+        st["gets"] = min(st["gets"], shown)
     reply = conf.get("reply", {"job": {"name": name,
                                        "nodes": {"running": conf.get("running", 0)}}})
     return server.Reply(conf.get("status", 202), reply)
