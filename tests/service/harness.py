@@ -5,7 +5,8 @@
         requests = service.requests()          # the request log, parsed
         service.load_scenario({...})           # replace the scenario, empty the state
 
-The service runs in a fresh temporary folder (certificates, port file, log), is started by
+The service runs in a fresh temporary folder (port file, log; the certificates too, unless
+ctest's TARVIK_BINARY_DIR names a build folder whose shared set is used), is started by
 `start()` (or entering the `with` block) and stopped by `stop()` (or leaving it). Readiness
 is awaited by polling the port file.
 """
@@ -23,6 +24,10 @@ import urllib.request
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SERVER = os.path.join(HERE, "server.py")
+if HERE not in sys.path:
+    sys.path.insert(0, HERE)
+
+import certs  # noqa: E402  (needs the path above)
 
 
 class ServiceError(RuntimeError):
@@ -58,7 +63,7 @@ class LocalService:
 
     def start(self):
         self.directory = tempfile.mkdtemp(prefix="tarvik-service-")
-        cert_dir = os.path.join(self.directory, "certs")
+        cert_dir = certs.shared_dir() or os.path.join(self.directory, "certs")
         port_file = os.path.join(self.directory, "port")
         self.log_path = os.path.join(self.directory, "requests.log")
         self.ca_file = os.path.join(cert_dir, "ca.pem")

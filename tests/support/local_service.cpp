@@ -4,10 +4,12 @@
 
 #include <chrono>
 #include <cstring>
+#include <ctime>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <signal.h>
 #include <spawn.h>
 #include <sstream>
@@ -35,6 +37,22 @@ std::string source_dir()
 {
     const char* dir = std::getenv("TARVIK_SOURCE_DIR");
     return dir && *dir ? dir : TARVIK_TEST_SOURCE_DIR;
+}
+
+// Under ctest the services of one build share one certificate set per UTC day (see
+// tests/service/certs.py), which saves making a set for every test.
+std::optional<std::string> shared_cert_dir()
+{
+    const char* binary_dir = std::getenv("TARVIK_BINARY_DIR");
+    if (!binary_dir || !*binary_dir) {
+        return std::nullopt;
+    }
+    std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    char day[16];
+    std::strftime(day, sizeof day, "%Y-%m-%d", &utc);
+    return std::string(binary_dir) + "/test-certs/" + day;
 }
 
 std::string make_temp_dir()
@@ -66,14 +84,15 @@ size_t collect(char* data, size_t size, size_t count, void* user)
 LocalService::LocalService(std::vector<std::string> modules, const std::string& scenario_json)
     : directory_(make_temp_dir())
 {
-    ca_file_ = directory_ + "/certs/ca.pem";
+    const std::string cert_dir = shared_cert_dir().value_or(directory_ + "/certs");
+    ca_file_ = cert_dir + "/ca.pem";
     log_file_ = directory_ + "/requests.log";
     output_file_ = directory_ + "/server.out";
     const std::string port_file = directory_ + "/port";
 
     std::vector<std::string> args = {TARVIK_TEST_PYTHON,
                                      source_dir() + "/tests/service/server.py",
-                                     "--cert-dir", directory_ + "/certs",
+                                     "--cert-dir", cert_dir,
                                      "--port-file", port_file,
                                      "--log", log_file_};
     if (!scenario_json.empty()) {

@@ -9,9 +9,10 @@
 //     std::vector<std::string> log = service.request_log();
 //
 // The constructor starts `python3 tests/service/server.py` with the given route modules
-// (and a scenario, when one is given) in a fresh temporary folder, which also holds the
-// test CA and server certificate made for this instance, and returns once the service
-// listens (it polls the port file; no fixed sleep). The destructor stops the service with
+// (and a scenario, when one is given) in a fresh temporary folder and returns once the
+// service listens (it polls the port file; no fixed sleep). The test CA and the server
+// certificate are made at test time: under ctest (TARVIK_BINARY_DIR set) once per build
+// folder and day, otherwise in the temporary folder. The destructor stops the service with
 // SIGTERM and removes the folder. The service also stops by itself when the test process
 // ends.
 //
