@@ -124,7 +124,8 @@ class LocalService:
         if not self.log_path or not os.path.exists(self.log_path):
             return []
         with open(self.log_path, encoding="utf-8") as f:
-            return [json.loads(line) for line in f if line.strip()]
+            # A line still being written (no line feed yet) is left for the next call.
+            return [json.loads(line) for line in f if line.endswith("\n") and line.strip()]
 
     def log_text(self):
         """The raw request log, for printing when a test fails."""

@@ -207,10 +207,12 @@ void LocalService::load_scenario(const std::string& json_text) const
 std::vector<std::string> LocalService::request_log() const
 {
     std::vector<std::string> lines;
-    std::ifstream in(log_file_, std::ios::binary);
-    for (std::string line; std::getline(in, line);) {
-        if (!line.empty()) {
-            lines.push_back(line);
+    const std::string text = read_file(log_file_);
+    // A line still being written (no line feed yet) is left for the next call.
+    size_t start = 0;
+    for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+        if (end > start) {
+            lines.push_back(text.substr(start, end - start));
         }
     }
     return lines;
