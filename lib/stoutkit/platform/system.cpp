@@ -35,16 +35,11 @@ bool error_text(unsigned long code, std::string& text)
     return true;
 }
 
-std::string programdata_default()
-{
-    return TARVIK_PROGRAMDATA_DEFAULT;
-}
-
 bool programdata_folder(std::string& path, unsigned long& error)
 {
     const char* value = std::getenv("PROGRAMDATA");
     if (value == nullptr) {
-        path = programdata_default();
+        path = TARVIK_PROGRAMDATA_DEFAULT;
         return true;
     }
     if (*value == '\0') {

@@ -21,9 +21,6 @@ bool error_text(unsigned long code, std::string& text);
 // error, `path` untouched.
 bool programdata_folder(std::string& path, unsigned long& error);
 
-// The folder used when PROGRAMDATA is unset.
-std::string programdata_default();
-
 // The environment variable that names the user's home directory.
 constexpr char home_variable[] = "HOME";
 
