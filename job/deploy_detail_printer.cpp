@@ -1,0 +1,143 @@
+// The human detail of a deploy job.
+#include "job/detail_printers.hpp"
+
+#include "lib/src/util.hpp"
+#include "lib/stoutkit/locale/locale.hpp"
+
+#include <boost/algorithm/string/join.hpp>
+#include <boost/date_time/posix_time/posix_time_types.hpp>
+#include <boost/nowide/iostream.hpp>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace DeployerClient {
+namespace Job {
+namespace Show {
+
+using stoutkit::json_container::DataType;
+using stoutkit::json_container::JsonContainer;
+using stoutkit::json_container::JsonContainerKey;
+using stoutkit::locale::format;
+using stoutkit::locale::translate;
+
+namespace {
+
+const char* const DOMAIN = "vandrel-client";
+
+// Titles are translated when asked for, so they follow the catalogue in use then.
+const std::map<std::string, std::pair<std::function<std::string()>, ColorCode>> NODE_SECTION_TITLES{
+    {"failed", {[] { return translate("FAILED RUNS", DOMAIN); }, ColorCode::Red}},
+    {"finished", {[] { return translate("COMPLETED RUNS", DOMAIN); }, ColorCode::Green}},
+    {"skipped", {[] { return translate("SKIPPED RUNS", DOMAIN); }, ColorCode::Yellow}},
+    {"running", {[] { return translate("IN-PROGRESS RUNS", DOMAIN); }, ColorCode::None}},
+    {"new", {[] { return translate("UPCOMING RUNS", DOMAIN); }, ColorCode::None}},
+};
+
+Color::colored_string plain(std::string text)
+{
+    return Color::colored_string(std::move(text), ColorCode::None);
+}
+
+// The command-line form of the job's target.
+std::string targetLine(const JsonContainer& job)
+{
+    auto scope = job.getWithDefault<JsonContainer>(std::vector<JsonContainerKey>{"options", "scope"},
+                                                   JsonContainer());
+    auto target = job.getWithDefault<std::string>(std::vector<JsonContainerKey>{"options", "target"},
+                                                  std::string("whole environment"));
+    if (scope.includes("nodes")) {
+        return "--nodes '" + boost::algorithm::join(scope.get<std::vector<std::string>>("nodes"), ",")
+               + "'";
+    }
+    if (scope.includes("query")) {
+        auto query = scope.type("query") == DataType::String ? scope.get<std::string>("query")
+                                                              : scope.toString("query");
+        return "--query " + Util::escape_command(query);
+    }
+    if (scope.includes("node_group")) {
+        return "--node-group " + Util::escape_command(scope.get<std::string>("node_group"));
+    }
+    if (scope.includes("whole_environment") || target == "whole environment") {
+        return "No Target, creating jobs without a target is not supported with the 'tarvik job' "
+               "command.";
+    }
+    return target;
+}
+
+}  // namespace
+
+DefaultDeployJobDetailPrinter::DefaultDeployJobDetailPrinter(bool color)
+    : DefaultDeployJobDetailPrinter(color, boost::nowide::cout)
+{
+}
+
+DefaultDeployJobDetailPrinter::DefaultDeployJobDetailPrinter(bool color, std::ostream& out)
+    : JobPrinterBase(out), DefaultJobDetailPrinter(color)
+{
+}
+
+void DefaultDeployJobDetailPrinter::printHeader(const JsonContainer& job, bool& noop)
+{
+    auto table = getHeaderInfoTableWriter(job);
+    if (!job.getWithDefault<bool>(std::vector<JsonContainerKey>{"options", "enforce_environment"},
+                                  true)) {
+        table.addRow({plain(translate("Enforce env:", DOMAIN)), plain("false")});
+    }
+
+    noop = job.getWithDefault<bool>(std::vector<JsonContainerKey>{"options", "noop"}, false);
+    std::string run_mode;
+    if (noop) {
+        run_mode = "--noop";
+    } else if (job.getWithDefault<bool>(std::vector<JsonContainerKey>{"options", "no_noop"}, false)) {
+        run_mode = "--no-noop";
+    } else {
+        run_mode = translate("Enforcement", DOMAIN);
+    }
+    table.addRow({plain(translate("Run mode:", DOMAIN)), plain(run_mode)});
+    table.addRow({plain(translate("Nodes:", DOMAIN)), plain(std::to_string(job.get<int>("node_count")))});
+
+    // Read before anything is written, so a job that cannot be shown leaves no header.
+    auto target = targetLine(job);
+
+    table.write(out_, 2);
+    println("");
+    println(translate("Target:", DOMAIN));
+    println(target);
+    println("");
+}
+
+Color::colored_string DefaultDeployJobDetailPrinter::getNodesSectionTitle(std::string state)
+{
+    const auto& title = NODE_SECTION_TITLES.at(state);
+    return color_.colorize(title.first(), title.second);
+}
+
+void DefaultDeployJobDetailPrinter::printNodeInfo(const JsonContainer& node, bool noop)
+{
+    auto name = node.get<std::string>("name");
+    auto state = node.get<std::string>("state");
+    // Node entries end with "\n" rather than a flush each: a job may have many nodes.
+    out_ << color_.green(name) << '\n';
+    if (state == "running") {
+        auto run_time = node.get<int>(std::vector<JsonContainerKey>{"details", "run-time"});
+        out_ << Util::indent(4)
+             << format("Started {1} ago", Util::duration_to_string(boost::posix_time::seconds(run_time)))
+             << '\n';
+    } else if (state == "finished" || state == "failed") {
+        printMetrics(node.get<JsonContainer>("details"), noop);
+    } else if (state == "errored") {
+        out_ << Util::indent(4)
+             << color_.red(getNodeErroredMessage(node.get<JsonContainer>("details"), name)) << '\n';
+    } else if (state == "skipped") {
+        out_ << Util::indent(4)
+             << color_.yellow(getNodeSkippedMessage(node.get<JsonContainer>("details"), name)) << '\n';
+    }
+}
+
+}  // namespace Show
+}  // namespace Job
+}  // namespace DeployerClient

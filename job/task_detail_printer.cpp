@@ -1,0 +1,104 @@
+// The human detail of a task or plan-task job.
+#include "job/detail_printers.hpp"
+
+#include "lib/src/result.hpp"
+#include "lib/src/util.hpp"
+#include "lib/stoutkit/locale/locale.hpp"
+
+#include <boost/date_time/posix_time/posix_time_types.hpp>
+#include <boost/nowide/iostream.hpp>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace DeployerClient {
+namespace Job {
+namespace Show {
+
+using stoutkit::json_container::JsonContainer;
+using stoutkit::json_container::JsonContainerKey;
+using stoutkit::locale::format;
+using stoutkit::locale::translate;
+
+namespace {
+
+const char* const DOMAIN = "vandrel-client";
+
+// Titles are translated when asked for, so they follow the catalogue in use then.
+const std::map<std::string, std::pair<std::function<std::string()>, ColorCode>> NODE_SECTION_TITLES{
+    {"failed", {[] { return translate("FAILED", DOMAIN); }, ColorCode::Red}},
+    {"finished", {[] { return translate("SUCCEEDED", DOMAIN); }, ColorCode::Green}},
+    {"skipped", {[] { return translate("SKIPPED", DOMAIN); }, ColorCode::Yellow}},
+    {"running", {[] { return translate("IN-PROGRESS", DOMAIN); }, ColorCode::None}},
+    {"new", {[] { return translate("UPCOMING", DOMAIN); }, ColorCode::None}},
+};
+
+Color::colored_string plain(std::string text)
+{
+    return Color::colored_string(std::move(text), ColorCode::None);
+}
+
+}  // namespace
+
+DefaultTaskJobDetailPrinter::DefaultTaskJobDetailPrinter(bool color)
+    : DefaultTaskJobDetailPrinter(color, boost::nowide::cout)
+{
+}
+
+DefaultTaskJobDetailPrinter::DefaultTaskJobDetailPrinter(bool color, std::ostream& out)
+    : JobPrinterBase(out), DefaultJobDetailPrinter(color)
+{
+}
+
+void DefaultTaskJobDetailPrinter::printHeader(const JsonContainer& job, bool& /*noop*/)
+{
+    auto table = getHeaderInfoTableWriter(job);
+    table.addRow({plain(translate("Environment:", DOMAIN)),
+                  plain(job.get<std::string>(std::vector<JsonContainerKey>{"options", "environment"}))});
+    table.addRow({plain(translate("Nodes:", DOMAIN)), plain(std::to_string(job.get<int>("node_count")))});
+
+    // Read before anything is written, so a job that cannot be shown leaves no header.
+    auto task = job.get<std::string>(std::vector<JsonContainerKey>{"options", "task"});
+    auto params = job.getWithDefault<JsonContainer>(std::vector<JsonContainerKey>{"options", "params"},
+                                                    JsonContainer());
+
+    table.write(out_, 2);
+    println("");
+    out_ << translate("Task name: ", DOMAIN) << task << std::endl;
+    if (!params.empty()) {
+        println(translate("Task parameters:", DOMAIN));
+        out_ << Util::pretty_json(params, 2);
+    }
+    println("");
+}
+
+Color::colored_string DefaultTaskJobDetailPrinter::getNodesSectionTitle(std::string state)
+{
+    const auto& title = NODE_SECTION_TITLES.at(state);
+    return color_.colorize(title.first(), title.second);
+}
+
+void DefaultTaskJobDetailPrinter::printNodeInfo(const JsonContainer& node, bool /*noop*/)
+{
+    auto name = node.get<std::string>("name");
+    auto state = node.get<std::string>("state");
+    // Node entries end with "\n" rather than a flush each: a job may have many nodes.
+    out_ << color_.green(name) << '\n';
+    if (state == "running") {
+        auto run_time = node.get<int>(std::vector<JsonContainerKey>{"details", "run-time"});
+        out_ << Util::indent(4)
+             << format("Started {1} ago", Util::duration_to_string(boost::posix_time::seconds(run_time)))
+             << '\n';
+    } else if (state == "skipped") {
+        out_ << Util::indent(4) << color_.yellow(format("Skipped because job was stopped")) << '\n';
+    } else if (state != "new") {
+        Task::Result(node.get<JsonContainer>("result")).write(out_, color_, 4);
+    }
+}
+
+}  // namespace Show
+}  // namespace Job
+}  // namespace DeployerClient
