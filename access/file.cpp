@@ -167,12 +167,15 @@ void write_file_securely(const std::string& contents, const fs::path& target)
     // written through this descriptor: reopening it by name would race with whoever could
     // replace the name in between.
     descriptor file(::mkstemp(name_buffer.data()));
+    const int create_error = errno;
     const std::string temp_name(name_buffer.data());
     if (file.get() < 0) {
-        throw_temp_file_error("open", temp_name, errno);
+        throw_temp_file_error("open", temp_name, create_error);
     }
 
-    auto fail = [&temp_name](const std::string& action, const std::string& name, int error) {
+    // Every failure from here on removes the temporary file; the error number is taken
+    // right after the failing call, before that cleanup.
+    auto fail = [&temp_name](const char* action, const std::string& name, int error) {
         ::unlink(temp_name.c_str());
         throw_temp_file_error(action, name, error);
     };
@@ -180,15 +183,17 @@ void write_file_securely(const std::string& contents, const fs::path& target)
     // The data reaches the disk before the rename, so a crash leaves the old token or the
     // whole new one, never an empty or partial file in its place.
     if (!write_all(file.get(), contents) || ::fsync(file.get()) != 0) {
-        int error = errno;
+        const int error = errno;
         file.close();
         fail("write", temp_name, error);
     }
     if (file.close() != 0) {
-        fail("write", temp_name, errno);
+        const int error = errno;
+        fail("write", temp_name, error);
     }
     if (std::rename(temp_name.c_str(), target_name.c_str()) != 0) {
-        fail("overwrite", target_name, errno);
+        const int error = errno;
+        fail("overwrite", target_name, error);
     }
 
     // Make the rename itself durable. File systems that cannot sync a directory say EINVAL.
@@ -198,7 +203,8 @@ void write_file_securely(const std::string& contents, const fs::path& target)
     }
     descriptor parent(::open(directory.string().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (parent.get() < 0 || (::fsync(parent.get()) != 0 && errno != EINVAL)) {
-        throw_temp_file_error("overwrite", target_name, errno);
+        const int error = errno;
+        throw_temp_file_error("overwrite", target_name, error);
     }
 }
 
