@@ -13,6 +13,7 @@
 #include <cctype>
 #include <cstring>
 #include <exception>
+#include <new>
 #include <utility>
 
 namespace stoutkit { namespace curl {
@@ -163,7 +164,13 @@ curl_list::curl_list() : util::scoped_resource<curl_slist*>(nullptr, cleanup)
 
 void curl_list::append(const std::string& text)
 {
-    _resource = curl_slist_append(_resource, text.c_str());
+    // libcurl answers null when it runs out of memory; the list it had stays ours, and a
+    // request must not go out without one of its headers.
+    curl_slist* head = curl_slist_append(_resource, text.c_str());
+    if (!head) {
+        throw std::bad_alloc();
+    }
+    _resource = head;
 }
 
 void curl_list::cleanup(curl_slist* list)

@@ -46,7 +46,8 @@ struct curl_list : util::scoped_resource<curl_slist*>
 {
     curl_list();
 
-    // Appends a copy of the text; the list head libcurl returns is kept.
+    // Appends a copy of the text; the list head libcurl returns is kept. Throws
+    // std::bad_alloc, with the list unchanged, when libcurl has no memory for it.
     void append(const std::string& text);
 
     static void cleanup(curl_slist* list);
