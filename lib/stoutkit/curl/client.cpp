@@ -90,14 +90,12 @@ std::string mask_request_headers(const std::string& block)
         end = end == std::string::npos ? block.size() : end + 1;
         std::string line = block.substr(start, end - start);
         size_t colon = line.find(':');
-        if (colon != std::string::npos) {
+        size_t line_end = std::min(line.find_first_of("\r\n"), line.size());
+        if (colon < line_end) {
             std::string name = trim(line.substr(0, colon));
             for (const char* secret : SECRET_HEADERS) {
                 if (boost::algorithm::iequals(name, secret)) {
-                    std::string ending = line.back() == '\n'
-                                             ? (line.size() > 1 && line[line.size() - 2] == '\r' ? "\r\n" : "\n")
-                                             : "";
-                    line = line.substr(0, colon) + ": " + MASK + ending;
+                    line = line.substr(0, colon) + ": " + MASK + line.substr(line_end);
                     break;
                 }
             }
