@@ -50,7 +50,10 @@ function(tarvik_add_test name)
   else()
     stoutkit_message_domain(${name})
   endif()
-  gtest_discover_tests(${name}
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "LC_ALL=C.UTF-8;TZ=UTC;TARVIK_SOURCE_DIR=${PROJECT_SOURCE_DIR};TARVIK_BINARY_DIR=${PROJECT_BINARY_DIR}")
+  # gtest_discover_tests splits a list given as an ENVIRONMENT property, so the pinned
+  # environment is set by running each test binary through `cmake -E env`.
+  set_property(TARGET ${name} PROPERTY CROSSCOMPILING_EMULATOR "${CMAKE_COMMAND}" -E env
+    LC_ALL=C.UTF-8 TZ=UTC
+    "TARVIK_SOURCE_DIR=${PROJECT_SOURCE_DIR}" "TARVIK_BINARY_DIR=${PROJECT_BINARY_DIR}")
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
 endfunction()
