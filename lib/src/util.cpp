@@ -107,7 +107,10 @@ std::string indent(int n)
 
 void spinner(std::ostream& out, const std::string& frames, int total_ms)
 {
+    // The spinner is the wait between two polls of the service: without frames to draw
+    // it still waits, so a follow loop never turns into a busy loop against the service.
     if (frames.empty()) {
+        sleep_ms(total_ms);
         return;
     }
     const int step = milliseconds_per_frame(frames, total_ms);
@@ -121,6 +124,7 @@ void spinner(std::ostream& out, const std::string& frames, int total_ms)
 void spinner(JobPrinterBase& printer, const std::string& frames, int total_ms)
 {
     if (frames.empty()) {
+        sleep_ms(total_ms);
         return;
     }
     const int step = milliseconds_per_frame(frames, total_ms);

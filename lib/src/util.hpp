@@ -51,7 +51,7 @@ std::string indent(int n);
 
 // A blocking wait drawn as an animation: each character of `frames` in turn is written
 // with a carriage return after it and shown for total_ms / (number of characters)
-// milliseconds. Empty frames: no wait at all.
+// milliseconds. Empty frames: nothing is drawn, the wait is total_ms all the same.
 void spinner(std::ostream& out, const std::string& frames, int total_ms);
 
 // The same through a printer's print and flush (a JSON printer writes nothing, the wait

@@ -244,12 +244,12 @@ TEST(UtilTest, SpinnerShowsEachFrameAndWaits)
     EXPECT_GE(elapsed, std::chrono::milliseconds(80));
 }
 
-TEST(UtilTest, SpinnerWithoutFramesReturnsAtOnce)
+TEST(UtilTest, SpinnerWithoutFramesDrawsNothingButStillWaits)
 {
     std::ostringstream out;
     const auto start = std::chrono::steady_clock::now();
-    spinner(out, "", 10000);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    spinner(out, "", 50);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(50));
     EXPECT_EQ(out.str(), "");
 }
 
@@ -275,7 +275,9 @@ TEST(UtilTest, SpinnerThroughAPrinter)
     EXPECT_EQ(printer.calls, (std::vector<std::string>{"print:a\r", "flush", "print:b\r", "flush"}));
 
     RecordingPrinter idle;
-    spinner(idle, "", 2);
+    const auto start = std::chrono::steady_clock::now();
+    spinner(idle, "", 50);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(50));
     EXPECT_TRUE(idle.calls.empty());
 }
 
