@@ -1,0 +1,190 @@
+#include "job/job_printer_shared.hpp"
+
+#include "lib/src/color.hpp"
+#include "lib/src/util.hpp"
+#include "lib/stoutkit/locale/locale.hpp"
+
+#include <boost/nowide/iostream.hpp>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace DeployerClient {
+namespace Job {
+
+using stoutkit::json_container::JsonContainer;
+using stoutkit::locale::format;
+using stoutkit::locale::translate;
+
+namespace {
+
+const char* const DOMAIN = "vandrel-client";
+
+// The text "whole environment" is what the service reports for a job that
+// targets every node; both it and an empty target mean "no specific target".
+bool isNoTarget(const std::string& target)
+{
+    return target.empty() || target == "whole environment";
+}
+
+std::string skipReason(const JsonContainer& details)
+{
+    if (details.includes(std::vector<stoutkit::json_container::JsonContainerKey>{"detail", "reason"})) {
+        return details.get<std::string>(
+            std::vector<stoutkit::json_container::JsonContainerKey>{"detail", "reason"});
+    }
+    if (details.includes("reason")) {
+        return details.get<std::string>("reason");
+    }
+    return "";
+}
+
+}  // namespace
+
+Util::TableWriter<std::string> getGeneralInfoTableWriter(const JsonContainer& job)
+{
+    Util::TableWriter<std::string> table;
+    auto name = job.getWithDefault<std::string>("name", "");
+    if (!name.empty()) {
+        table.addRow({translate("Job ID", DOMAIN), name});
+    }
+
+    auto target = job.get<std::string>({"options", "target"});
+    table.addRow({translate("Target", DOMAIN),
+                  isNoTarget(target) ? translate("None", DOMAIN) : target});
+
+    auto concurrency = job.get<int>({"options", "concurrency"});
+    table.addRow({translate("Concurrency Limit", DOMAIN),
+                  concurrency == 0 ? translate("None", DOMAIN) : format("{1,number}", concurrency)});
+    return table;
+}
+
+DefaultJobPrinterShared::DefaultJobPrinterShared(bool color)
+    : JobPrinterBase(boost::nowide::cout), DefaultJobPrinterBase(color)
+{
+}
+
+void DefaultJobPrinterShared::printGeneralInfo(const JsonContainer& job)
+{
+    auto table = getGeneralInfoTableWriter(job);
+    auto environment = job.getWithDefault<std::string>({"options", "environment"}, std::string());
+    if (!environment.empty()) {
+        // Before the last two rows, so the environment comes right before "Target".
+        table.insertRow(-3, {translate("Environment", DOMAIN), environment});
+    }
+    table.addRow({translate("Nodes", DOMAIN), format("{1,number}", job.get<int>("node_count"))});
+    table.write(out_, true, 0);
+    println("");
+}
+
+void DefaultJobPrinterShared::printMetrics(const JsonContainer& result, bool noop)
+{
+    out_ << Util::indent(4)
+         << (noop ? translate("Expected resource events:", DOMAIN)
+                  : translate("Resource events:", DOMAIN));
+
+    auto metrics = result.getWithDefault<JsonContainer>("metrics", JsonContainer());
+    if (metrics.empty()) {
+        out_ << " " << translate("unknown", DOMAIN) << std::endl;
+    } else {
+        int failed = metrics.get<int>("failed");
+        int changed = metrics.get<int>("changed");
+        int skipped = metrics.get<int>("skipped");
+        int total = metrics.get<int>("total");
+        int out_of_sync = metrics.get<int>("out_of_sync");
+        int unchanged = total - failed - changed - skipped;
+        int noop_count = out_of_sync - failed - changed;
+        out_ << color_.red(format(" {1,number} failed", failed))
+             << color_.cyan(format(" {1,number} changed", changed))
+             << color_.green(format(" {1,number} unchanged", unchanged))
+             << color_.yellow(format(" {1,number} skipped", skipped))
+             << color_.magenta(format(" {1,number} noop", noop_count)) << std::endl;
+    }
+
+    auto report = result.get<std::string>("report-url");
+    if (!report.empty()) {
+        out_ << Util::indent(4) << format("Report: {1}", report) << std::endl;
+    }
+}
+
+std::string DefaultJobPrinterShared::getNodeErroredMessage(const JsonContainer& details,
+                                                           const std::string& node)
+{
+    if (details.includes("detail")) {
+        return format("Error running tarvik on {1}: {2}", node, details.get<std::string>("detail"));
+    }
+    return format("Unknown Error running tarvik on {1}", node);
+}
+
+std::string DefaultJobPrinterShared::getNodeSkippedMessage(const JsonContainer& details,
+                                                           const std::string& node)
+{
+    if (skipReason(details) == "job_stopping") {
+        return format("Skipped {1} because job was stopped", node);
+    }
+    return format("Skipped {1} due to failed dependencies", node);
+}
+
+JsonJobPrinterShared::JsonJobPrinterShared() : JobPrinterBase(boost::nowide::cout) {}
+
+void JsonJobPrinterShared::printGeneralInfo_Bare(const JsonContainer& job,
+                                                 const std::string& environment)
+{
+    auto name = job.getWithDefault<std::string>("name", "");
+    if (!name.empty()) {
+        printSimpleValue("job_id", Util::asJsonContainer(name), PaddingStyle::Newline);
+    }
+    if (!environment.empty()) {
+        printSimpleValue("environment", Util::asJsonContainer(environment), PaddingStyle::Newline);
+    }
+    auto target = job.get<std::string>({"options", "target"});
+    printSimpleValue("target", isNoTarget(target) ? Util::JSON_NULL : Util::asJsonContainer(target),
+                     PaddingStyle::Newline);
+    printSimpleValue("concurrency", Util::asJsonContainer(job.get<int>({"options", "concurrency"})),
+                     PaddingStyle::Newline);
+}
+
+void JsonJobPrinterShared::printMetrics(const JsonContainer& result,
+                                        JsonJobPrinterBase::PaddingStyle style)
+{
+    auto metrics = result.getWithDefault<JsonContainer>("metrics", JsonContainer());
+    startNewComplexValue("metrics", style);
+    if (!metrics.empty()) {
+        int failed = metrics.get<int>("failed");
+        int changed = metrics.get<int>("changed");
+        int skipped = metrics.get<int>("skipped");
+        int total = metrics.get<int>("total");
+        int out_of_sync = metrics.get<int>("out_of_sync");
+        printSimpleValue("failed", Util::asJsonContainer(failed), PaddingStyle::Space);
+        printSimpleValue("changed", Util::asJsonContainer(changed), PaddingStyle::Space);
+        printSimpleValue("skipped", Util::asJsonContainer(skipped), PaddingStyle::Space);
+        printSimpleValue("unchanged", Util::asJsonContainer(total - failed - changed - skipped),
+                         PaddingStyle::Space);
+        printSimpleValue("noop", Util::asJsonContainer(out_of_sync - failed - changed),
+                         PaddingStyle::Space);
+    }
+    endCurrentComplexValue(PaddingStyle::Space);
+
+    auto report = result.get<std::string>("report-url");
+    if (!report.empty()) {
+        printSimpleValue("report", Util::asJsonContainer(report), PaddingStyle::Newline);
+    }
+}
+
+JsonContainer JsonJobPrinterShared::getErrorDetail(const JsonContainer& details)
+{
+    if (details.includes("detail")) {
+        return details.get<JsonContainer>("detail");
+    }
+    return Util::asJsonContainer(std::string("unknown"));
+}
+
+JsonContainer JsonJobPrinterShared::getSkippedReason(const JsonContainer& details)
+{
+    return Util::asJsonContainer(std::string(
+        skipReason(details) == "job_stopping" ? "job stopping" : "failed dependencies"));
+}
+
+}  // namespace Job
+}  // namespace DeployerClient

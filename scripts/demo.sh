@@ -1,0 +1,117 @@
+#!/usr/bin/env bash
+# Shows tarvik-job at work: builds the project, starts the local vandrel service (the test
+# stand-in in tests/service/) with a small demo scenario, then runs a deploy job on two
+# nodes, lists the jobs and shows the new job, all in a throwaway home folder.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/install-deps.sh
+
+build_dir="${BUILD_DIR:-build}"
+cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" ${CMAKE_ARGS:-}
+cmake --build "$build_dir" -j "$(nproc)" --target tarvik-job
+program="$build_dir/job/tarvik-job"
+
+work="$(mktemp -d "${TMPDIR:-/tmp}/tarvik-demo.XXXXXX")"
+service_pid=""
+cleanup() {
+  if [ -n "$service_pid" ] && kill -0 "$service_pid" 2>/dev/null; then
+    kill -TERM "$service_pid" 2>/dev/null || true
+    wait "$service_pid" 2>/dev/null || true
+  fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+token="demo-token-4f1c9b"
+cat > "$work/scenario.json" <<JSON
+{
+  "token": "$token",
+  "deploy": {"job": "81"},
+  "jobs": {
+    "81": {
+      "owner": "demo",
+      "timestamp": "2026-01-05T10:00:00Z",
+      "options": {"environment": "production", "target": "web01, web02", "concurrency": 0,
+                  "scope": {"nodes": ["web01", "web02"]}},
+      "nodes": [
+        {"name": "web01", "state": "new", "timestamp": "2026-01-05T10:00:00Z", "details": {}},
+        {"name": "web02", "state": "new", "timestamp": "2026-01-05T10:00:00Z", "details": {}}
+      ],
+      "timeline": [
+        {"state": "new"},
+        {"state": "running", "events": [
+          {"type": "job_running", "details": {"message": "Started job"}},
+          {"type": "node_running", "details": {"node": "web01"}},
+          {"type": "node_running", "details": {"node": "web02"}}
+        ]},
+        {"state": "running", "events": [
+          {"type": "node_finished", "details": {"node": "web01", "detail": {
+            "metrics": {"failed": 0, "changed": 3, "skipped": 0, "total": 48, "out_of_sync": 3},
+            "report-url": "https://console.example.test/reports/web01/81"}}}
+        ]},
+        {"state": "finished", "events": [
+          {"type": "node_finished", "details": {"node": "web02", "detail": {
+            "metrics": {"failed": 0, "changed": 0, "skipped": 0, "total": 31, "out_of_sync": 0},
+            "report-url": "https://console.example.test/reports/web02/81"}}},
+          {"type": "job_finished", "details": {"message": "Finished job"}}
+        ], "nodes": [
+          {"name": "web01", "state": "finished", "timestamp": "2026-01-05T10:00:02Z",
+           "details": {"metrics": {"failed": 0, "changed": 3, "skipped": 0, "total": 48,
+                                   "out_of_sync": 3},
+                       "report-url": "https://console.example.test/reports/web01/81"}},
+          {"name": "web02", "state": "finished", "timestamp": "2026-01-05T10:00:03Z",
+           "details": {"metrics": {"failed": 0, "changed": 0, "skipped": 0, "total": 31,
+                                   "out_of_sync": 0},
+                       "report-url": "https://console.example.test/reports/web02/81"}}
+        ]}
+      ]
+    },
+    "80": {
+      "command": "task",
+      "owner": "demo",
+      "timestamp": "2026-01-04T16:30:00Z",
+      "options": {"environment": "production", "target": "db01", "concurrency": 0,
+                  "task": "package::install", "params": {"name": "nginx"},
+                  "scope": {"nodes": ["db01"]}},
+      "nodes": [
+        {"name": "db01", "state": "finished", "timestamp": "2026-01-04T16:30:04Z",
+         "details": {}, "result": {"_output": "nginx installed"}}
+      ],
+      "timeline": [{"state": "finished"}]
+    }
+  }
+}
+JSON
+
+python3 tests/service/server.py --cert-dir "$work/certs" --port-file "$work/port" \
+  --log "$work/requests.log" --scenario "$work/scenario.json" --module vandrel \
+  >"$work/service.out" 2>&1 &
+service_pid=$!
+for _ in $(seq 1 300); do
+  [ -s "$work/port" ] && break
+  kill -0 "$service_pid" 2>/dev/null || { cat "$work/service.out" >&2; exit 1; }
+  sleep 0.1
+done
+[ -s "$work/port" ] || { echo "The local service did not start." >&2; exit 1; }
+url="https://127.0.0.1:$(cat "$work/port")"
+
+# A throwaway home: the token file and a user configuration that points at the service.
+home="$work/home"
+mkdir -p "$home/.quorvale/client-tools" "$work/programdata"
+printf '%s\n' "$token" > "$home/.quorvale/token"
+cat > "$home/.quorvale/client-tools/vandrel.conf" <<JSON
+{"options": {"service-url": "$url", "cacert": "$work/certs/ca.pem"}}
+JSON
+
+demo() {
+  printf '\n$ tarvik-job %s\n' "$*"
+  local code=0
+  HOME="$home" PROGRAMDATA="$work/programdata" "$program" "$@" || code=$?
+  printf '(exit code %d)\n' "$code"
+}
+
+demo run --nodes web01,web02
+demo show
+demo show 81

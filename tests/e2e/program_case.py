@@ -1,0 +1,266 @@
+"""`ProgramTestCase`: runs a built program against the local vandrel service as a user would.
+
+Each test class gets one running service (`self.service`, see tests/service/harness.py);
+each test gets a fresh home folder with a token file and a user configuration that points
+at the service, a fresh PROGRAMDATA folder, and pinned TZ and LC_ALL. A test loads its
+scenario with `self.scenario({...})`, runs the program with `self.run_program(...)`,
+`self.spawn(...)` (for signals) or `self.run_in_terminal(...)` (pseudo-terminal), and reads
+what the program sent with `self.requests()`.
+
+When a test fails, the output of every program run of the test and the test's part of the
+request log are printed on standard error.
+
+The program's path comes from the environment variable named by the class attribute
+`PROGRAM_ENV` (set by tests/e2e/CMakeLists.txt through $<TARGET_FILE:...>).
+"""
+
+import errno
+import json
+import os
+import pty
+import select
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SERVICE_DIR = os.path.join(os.path.dirname(HERE), "service")
+if SERVICE_DIR not in sys.path:
+    sys.path.insert(0, SERVICE_DIR)
+
+from harness import LocalService  # noqa: E402  (needs the path above)
+
+TOKEN = "e2e-token-0123456789"
+ESC = "\x1b"
+
+
+class Run:
+    """The outcome of one program run."""
+
+    def __init__(self, args, code, stdout, stderr):
+        self.args = args
+        self.code = code
+        self.stdout = stdout
+        self.stderr = stderr
+
+    def describe(self):
+        return ("$ %s\nexit code: %s\n--- stdout ---\n%s\n--- stderr ---\n%s\n"
+                % (" ".join(self.args), self.code, self.stdout, self.stderr))
+
+
+class ProgramTestCase(unittest.TestCase):
+    PROGRAM_ENV = None        # name of the environment variable holding the program's path
+    MODULES = ("vandrel",)    # route modules of the local service
+    TIMEOUT = 60              # seconds a single program run may take
+
+    @classmethod
+    def setUpClass(cls):
+        path = os.environ.get(cls.PROGRAM_ENV or "")
+        if not path:
+            raise unittest.SkipTest("%s is not set" % cls.PROGRAM_ENV)
+        cls.program = path
+        cls.service = LocalService(modules=cls.MODULES, scenario={})
+        cls.service.start()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.service.stop()
+
+    def setUp(self):
+        self.runs = []
+        self.log_mark = len(self.service.requests())
+        self.home = tempfile.mkdtemp(prefix="tarvik-e2e-home-")
+        self.addCleanup(shutil.rmtree, self.home, True)
+        self.programdata = os.path.join(self.home, "ProgramData")
+        os.makedirs(self.programdata)
+        self.write_file(os.path.join(self.home, ".quorvale", "token"), TOKEN + "\n")
+        self.write_user_config({"service-url": self.service.url, "cacert": self.service.ca_file})
+
+    # Set-up ----------------------------------------------------------------------------
+
+    def scenario(self, scenario):
+        """Loads a scenario; the token is required unless the scenario says otherwise.
+
+        `self.requests()` then holds the requests sent after this call."""
+        scenario = dict(scenario)
+        scenario.setdefault("token", TOKEN)
+        self.service.load_scenario(scenario)
+        self.log_mark = len(self.service.requests())
+
+    @staticmethod
+    def write_file(path, text):
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "w", encoding="utf-8") as f:
+            f.write(text)
+
+    @property
+    def user_config_path(self):
+        return os.path.join(self.home, ".quorvale", "client-tools", "vandrel.conf")
+
+    @property
+    def global_config_path(self):
+        return os.path.join(self.programdata, "Quorvale", "client-tools", "vandrel.conf")
+
+    def write_user_config(self, options):
+        self.write_file(self.user_config_path, json.dumps({"options": options}))
+
+    def write_global_config(self, options):
+        self.write_file(self.global_config_path, json.dumps({"options": options}))
+
+    def environment(self, extra=None):
+        env = {key: value for key, value in os.environ.items()
+               if key not in ("QV_BASEDIR", "LANG", "LANGUAGE", "LC_MESSAGES", "TERM")}
+        env.update({"HOME": self.home, "PROGRAMDATA": self.programdata,
+                    "TZ": "UTC", "LC_ALL": "C.UTF-8"})
+        env.update(extra or {})
+        return env
+
+    # Running ---------------------------------------------------------------------------
+
+    def run_program(self, *args, env=None, timeout=None):
+        """Runs the program to its end with standard output and error piped."""
+        command = [self.program] + list(args)
+        completed = subprocess.run(command, stdin=subprocess.DEVNULL, capture_output=True,
+                                   env=self.environment(env), timeout=timeout or self.TIMEOUT)
+        run = Run(command, completed.returncode, completed.stdout.decode("utf-8", "replace"),
+                  completed.stderr.decode("utf-8", "replace"))
+        self.runs.append(run)
+        return run
+
+    def spawn(self, *args, env=None):
+        """Starts the program with piped output; finish it with `self.finish(process)`."""
+        command = [self.program] + list(args)
+        process = subprocess.Popen(command, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                   stderr=subprocess.PIPE, env=self.environment(env))
+        process.command = command
+        process.stdout_seen = b""
+        self.addCleanup(self._reap, process)
+        return process
+
+    def wait_for_output(self, process, text, timeout=None):
+        """Reads standard output until it holds `text`; fails when the program ends first."""
+        deadline = time.monotonic() + (timeout or self.TIMEOUT)
+        wanted = text.encode("utf-8")
+        fd = process.stdout.fileno()
+        while wanted not in process.stdout_seen:
+            remaining = deadline - time.monotonic()
+            if remaining <= 0:
+                self.fail("no %r in the program's output in time" % text)
+            ready, _, _ = select.select([fd], [], [], remaining)
+            if ready:
+                chunk = os.read(fd, 65536)
+                if not chunk:
+                    self.finish(process)
+                    self.fail("the program ended before writing %r" % text)
+                process.stdout_seen += chunk
+
+    def finish(self, process, timeout=None):
+        """Waits for a spawned program and records its outcome."""
+        out, err = process.communicate(timeout=timeout or self.TIMEOUT)
+        run = Run(process.command, process.returncode,
+                  (process.stdout_seen + out).decode("utf-8", "replace"),
+                  err.decode("utf-8", "replace"))
+        self.runs.append(run)
+        return run
+
+    @staticmethod
+    def _reap(process):
+        if process.poll() is None:
+            process.kill()
+            process.communicate()
+
+    def run_in_terminal(self, *args, env=None, timeout=None):
+        """Runs the program with standard output and error on a pseudo-terminal.
+
+        Returns a Run whose stdout holds everything the terminal received (both streams)."""
+        command = [self.program] + list(args)
+        master, slave = pty.openpty()
+        try:
+            process = subprocess.Popen(command, stdin=subprocess.DEVNULL, stdout=slave,
+                                       stderr=slave, env=self.environment(env),
+                                       close_fds=True)
+        finally:
+            os.close(slave)
+        output = b""
+        deadline = time.monotonic() + (timeout or self.TIMEOUT)
+        try:
+            while True:
+                remaining = deadline - time.monotonic()
+                if remaining <= 0:
+                    process.kill()
+                    self.fail("the program did not end in time on the terminal")
+                ready, _, _ = select.select([master], [], [], remaining)
+                if not ready:
+                    continue
+                try:
+                    chunk = os.read(master, 65536)
+                except OSError as e:  # EIO: the terminal's other side is closed
+                    if e.errno != errno.EIO:
+                        raise
+                    chunk = b""
+                if not chunk:
+                    break
+                output += chunk
+            process.wait(timeout=timeout or self.TIMEOUT)
+        finally:
+            os.close(master)
+            if process.poll() is None:
+                process.kill()
+                process.wait()
+        run = Run(command, process.returncode, output.decode("utf-8", "replace"), "")
+        self.runs.append(run)
+        return run
+
+    # Reading the outcome ---------------------------------------------------------------
+
+    def requests(self):
+        """The requests of this test since its last `scenario` call, from the request log."""
+        return self.service.requests()[self.log_mark:]
+
+    def request_lines(self):
+        """The requests of this test as "METHOD /path?query" texts."""
+        return ["%s %s%s" % (r["method"], r["path"], "?" + r["query"] if r["query"] else "")
+                for r in self.requests()]
+
+    @staticmethod
+    def header(request, name):
+        for key, value in request["headers"]:
+            if key.lower() == name.lower():
+                return value
+        return None
+
+    def assertPlainText(self, text):
+        """Script-mode output: no escape bytes, no carriage returns."""
+        self.assertNotIn(ESC, text)
+        self.assertNotIn("\r", text)
+
+    # Reporting -------------------------------------------------------------------------
+
+    def run(self, result=None):
+        if result is None:
+            result = self.defaultTestResult()
+        before = len(result.failures) + len(result.errors)
+        super().run(result)
+        if len(result.failures) + len(result.errors) > before:
+            self._print_diagnostics()
+        return result
+
+    def _print_diagnostics(self):
+        parts = ["\n===== %s: program runs =====\n" % self.id()]
+        parts += [run.describe() for run in getattr(self, "runs", [])]
+        parts.append("===== request log =====\n")
+        try:
+            entries = self.service.requests()[getattr(self, "log_mark", 0):]
+            parts += [json.dumps(entry) + "\n" for entry in entries]
+        except Exception as e:  # the service may be gone; the runs are still worth seeing
+            parts.append("(request log unavailable: %s)\n" % e)
+        sys.stderr.write("".join(parts))
+        sys.stderr.flush()
+
+
+def main():
+    unittest.main(verbosity=2)
