@@ -89,13 +89,21 @@ std::string mask_request_headers(const std::string& block)
         size_t end = block.find('\n', start);
         end = end == std::string::npos ? block.size() : end + 1;
         std::string line = block.substr(start, end - start);
+        // The value runs to the line's own ending ("\r\n", "\n" or none on the last line); a
+        // CR inside it is part of the value and must not end the masked part.
+        size_t value_end = line.size();
+        if (value_end > 0 && line[value_end - 1] == '\n') {
+            --value_end;
+            if (value_end > 0 && line[value_end - 1] == '\r') {
+                --value_end;
+            }
+        }
         size_t colon = line.find(':');
-        size_t line_end = std::min(line.find_first_of("\r\n"), line.size());
-        if (colon < line_end) {
+        if (colon < value_end) {
             std::string name = trim(line.substr(0, colon));
             for (const char* secret : SECRET_HEADERS) {
                 if (boost::algorithm::iequals(name, secret)) {
-                    line = line.substr(0, colon) + ": " + MASK + line.substr(line_end);
+                    line = line.substr(0, colon) + ": " + MASK + line.substr(value_end);
                     break;
                 }
             }

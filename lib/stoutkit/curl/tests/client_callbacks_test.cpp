@@ -232,6 +232,9 @@ TEST_F(CallbackTest, TraceRecordsHideSecrets)
          {"[request headers: " + std::to_string(request_headers.size()) +
           " bytes]\nPOST /v1/auth/token HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Authentication: ***\r\n"
           "authorization: ***\r\nProxy-Authorization: ***\r\nCookie: ***\r\nAccept: */*"}},
+        // A bare CR inside a value does not end the masked part; a bare LF ending is kept.
+        {CURLINFO_HEADER_OUT, "GET / HTTP/1.1\r\nCookie: a=1\rsecret\nAuthorization: x\r\nAccept: */*\r\n",
+         {"[request headers: 66 bytes]\nGET / HTTP/1.1\r\nCookie: ***\nAuthorization: ***\r\nAccept: */*"}},
         {CURLINFO_DATA_OUT, R"({"login":"u","password":"hunter2"})",
          {"[request body: 34 bytes]\n(not shown)"}},
         {CURLINFO_HEADER_IN, "HTTP/1.1 200 OK\r\n", {"[response headers: 17 bytes]\nHTTP/1.1 200 OK"}},
