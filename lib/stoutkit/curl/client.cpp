@@ -29,10 +29,10 @@ const char* const LOG_NS = "stoutkit.curl";
 // buffer simply grows as the body arrives, so a huge or hostile announcement reserves nothing.
 const int MAX_RESERVED_BODY = 64 * 1024 * 1024;
 
-// Request headers whose values are secrets (the token, credentials); the trace of a
-// transfer shows them masked.
+// Headers whose values are secrets (the token, credentials, session cookies); the trace
+// of a transfer shows them masked.
 const char* const SECRET_HEADERS[] = {"X-Authentication", "Authorization",
-                                      "Proxy-Authorization", "Cookie"};
+                                      "Proxy-Authorization", "Cookie", "Set-Cookie"};
 const char* const MASK = "***";
 
 // libcurl's global state lives from the first handle to process exit.
@@ -80,8 +80,8 @@ void reserve_hint(std::string& buffer, const std::string& value)
     }
 }
 
-// The request header block with the values of secret headers replaced by a mask.
-std::string mask_request_headers(const std::string& block)
+// A header block with the values of secret headers replaced by a mask.
+std::string mask_headers(const std::string& block)
 {
     std::string result;
     size_t start = 0;
@@ -576,14 +576,17 @@ int client::debug(CURL*, curl_infotype type, char* data, size_t size, void*)
         switch (type) {
             case CURLINFO_HEADER_IN:
                 prefix = "[response headers: ";
+                text = mask_headers(text);
                 break;
             case CURLINFO_HEADER_OUT:
                 prefix = "[request headers: ";
                 // The request headers carry the token and other credentials.
-                text = mask_request_headers(text);
+                text = mask_headers(text);
                 break;
             case CURLINFO_DATA_IN:
                 prefix = "[response body: ";
+                // Response bodies may hold a secret (the token reply): size only.
+                text = "(not shown)";
                 break;
             default:
                 prefix = "[request body: ";
