@@ -75,19 +75,16 @@ public:
 // they stay valid wherever the exception is caught.
 class TARVIK_ACCESS_EXPORT api_error : public http_error {
 public:
-    api_error(const std::string& message, std::string kind, std::string msg, std::string body)
-        : http_error(message), kind_(std::move(kind)), msg_(std::move(msg)), body_(std::move(body))
+    api_error(const std::string& message, std::string reply_kind, std::string reply_msg,
+              std::string reply_body)
+        : http_error(message), kind(std::move(reply_kind)), msg(std::move(reply_msg)),
+          body(std::move(reply_body))
     {
     }
 
-    const std::string& kind() const noexcept { return kind_; }
-    const std::string& msg() const noexcept { return msg_; }
-    const std::string& body() const noexcept { return body_; }
-
-private:
-    std::string kind_;
-    std::string msg_;
-    std::string body_;
+    std::string kind;
+    std::string msg;
+    std::string body;
 };
 
 // Nothing exists at a path that was to be deleted: "No file exists at path <path>."

@@ -100,9 +100,9 @@ TEST_F(TokenRequest, ErrorReplyKeepsKindMsgAndBodyWhereverItIsCaught)
     EXPECT_EQ(std::string(caught->what()),
               api_prefix + "401. The specific error was quorvale.rbac/invalid-credentials: " +
                   msg + ".");
-    EXPECT_EQ(caught->kind(), "quorvale.rbac/invalid-credentials");
-    EXPECT_EQ(caught->msg(), msg);
-    EXPECT_EQ(caught->body(),
+    EXPECT_EQ(caught->kind, "quorvale.rbac/invalid-credentials");
+    EXPECT_EQ(caught->msg, msg);
+    EXPECT_EQ(caught->body,
               R"({"kind":"quorvale.rbac/invalid-credentials","msg":")" + msg + R"("})");
 }
 
