@@ -123,16 +123,16 @@ class JobFailureTest(ProgramTestCase):
         self.assertEqual(parsed["error"], document.stderr.rstrip("\n"))
 
     def test_bad_time_in_a_reply_is_reported(self):
-        # A status time the program cannot read must end with a message, not a crash.
+        # A status time the program cannot convert must end with a message, not a crash.
         scenario = sc.finished_job("81")
-        scenario["jobs"]["81"]["patch"] = {"status": [{"state": "finished",
-                                                       "enter_time": 12}]}
+        scenario["jobs"]["81"]["patch"] = {"status": [
+            {"state": "running", "enter_time": sc.START},
+            {"state": "finished", "enter_time": "not a time"}]}
         self.scenario(scenario)
         run = self.run_program("run", "--nodes", "web01")
         self.assertEqual(run.code, 1)
-        self.assertNotEqual(run.stderr, "")
-        self.assertNotIn("terminate", run.stderr)
-
+        self.assertTrue(run.stdout.endswith("Success! 2/2 runs succeeded.\n"), run.stdout)
+        self.assertEqual(run.stderr, "Cannot convert an invalid date or time\n")
 
 if __name__ == "__main__":
     main()
