@@ -1,6 +1,6 @@
 #pragma once
 
-// Small helpers for files and paths. Paths are UTF-8 text. Failures are logged under
+// Small functions for files and paths. Paths are UTF-8 text. Failures are logged under
 // "stoutkit.file_util" (nothing is written unless logging is set up).
 
 #include <boost/filesystem/operations.hpp>
