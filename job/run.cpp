@@ -116,7 +116,10 @@ bool submitStop(client& api, const std::string& job_name, const Color& color, Jo
 
     if (sent && reply.status_code() >= 200 && reply.status_code() <= 299) {
         JsonContainer answer(reply.body());
-        int running = answer.getWithDefault<int>(std::vector<JsonContainerKey>{"job", "nodes", "running"}, 0);
+        // A default only covers a missing last key; a reply such as {} lacks the whole
+        // path and still means no pending runs.
+        const std::vector<JsonContainerKey> running_path{"job", "nodes", "running"};
+        int running = answer.includes(running_path) ? answer.get<int>(running_path) : 0;
         if (running != 0) {
             printer.println(color.green(format_n("Completing {1} tarvik run ...",
                                                  "Completing {1} tarvik runs ...", running,

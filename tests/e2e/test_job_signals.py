@@ -60,7 +60,7 @@ class JobSignalTest(ProgramTestCase):
     def test_finished_job_after_an_interrupt_still_exits_130(self):
         # The stop arrives, but the job finishes anyway: the footer reports success and the
         # exit code still tells that the run was interrupted.
-        self.scenario(sc.endless_job("83", stop={"running": 0, "then": [
+        self.scenario(sc.endless_job("83", stop={"reply": {}, "then": [
             {"state": "finished", "nodes": [sc.node("web01", "finished"),
                                             sc.node("web02", "finished")]}]}))
         process = self.spawn("run", "--nodes", "web01,web02")
