@@ -6,6 +6,7 @@
 #include <boost/date_time/posix_time/posix_time.hpp>
 #include <boost/log/attributes/constant.hpp>
 #include <boost/log/core/core.hpp>
+#include <boost/locale/info.hpp>
 #include <boost/log/sources/record_ostream.hpp>
 #include <gtest/gtest.h>
 
@@ -120,6 +121,17 @@ TEST_F(logging_test, setup_starts_at_warning)
     log_helper("ns", log_level::warning, 1, "kept");
     EXPECT_EQ(out.str().find("dropped"), std::string::npos);
     EXPECT_NE(out.str().find("WARN  ns:1 - kept\n"), std::string::npos);
+}
+
+TEST_F(logging_test, setup_imbues_the_catalogue_locale_unless_told_not_to)
+{
+    std::ostringstream plain;
+    setup_logging(plain, "", "", false);
+    EXPECT_FALSE(std::has_facet<boost::locale::info>(plain.getloc()));
+
+    std::ostringstream imbued;
+    setup_logging(imbued, "", "");
+    EXPECT_TRUE(std::has_facet<boost::locale::info>(imbued.getloc()));
 }
 
 TEST_F(logging_test, sink_filters_again_at_write_time)
