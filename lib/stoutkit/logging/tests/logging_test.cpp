@@ -342,6 +342,13 @@ TEST_F(logging_test, event_log_backend)
     EXPECT_EQ(system_log.closes, 1);
     clean_eventlog_logging();
     EXPECT_EQ(system_log.closes, 1);
+
+    // Closed: records go to the text sink again.
+    std::ostringstream out;
+    setup_logging(out, "", "", false);
+    log_helper("ns", log_level::error, 3, "to the sink");
+    EXPECT_NE(out.str().find("ERROR ns:3 - to the sink\n"), std::string::npos);
+    EXPECT_EQ(system_log.records.size(), 3u);
 }
 
 TEST_F(logging_test, syslog_backend)
