@@ -106,31 +106,43 @@ void Configuration::parse_config()
     }
 }
 
-void Configuration::add_config_file(const std::string& path)
+// Reads and merges one file; the text of a content error, or "" when there is none. The
+// document is gone once this returns, so ending the program afterwards leaves nothing
+// allocated behind.
+std::string Configuration::merge_config_file(const std::string& path)
 {
     const std::string expanded = stoutkit::file_util::tilde_expand(path);
     if (!stoutkit::file_util::file_readable(expanded)) {
-        return;
+        return "";
     }
 
     // A syntax error is the caller's to report.
     const JsonContainer json(stoutkit::file_util::read(expanded));
 
     if (json.includes({"options", "url"}) && json.includes({"options", "service-url"})) {
-        fail(format("Error in config file {1}:\nboth the {2} and {3} options are set. "
-                    "Please use only {3}",
-                    path, "url", "service-url"));
+        return format("Error in config file {1}:\nboth the {2} and {3} options are set. "
+                      "Please use only {3}",
+                      path, "url", "service-url");
     }
     if (json.includes({"options", "no-noop"})) {
-        fail(format("Error in config file {1}:\nno-noop is specified. Please remove it.", path));
+        return format("Error in config file {1}:\nno-noop is specified. Please remove it.", path);
     }
     try {
         merge_config(json);
     } catch (const config_exception& e) {
-        fail(format("Error parsing config file at {1}: {2}", path, std::string(e.what())));
+        return format("Error parsing config file at {1}: {2}", path, std::string(e.what()));
     } catch (const stoutkit::json_container::data_error& e) {
         // An integer beyond the int range passes the type check but cannot be read.
-        fail(format("Error parsing config file at {1}: {2}", path, std::string(e.what())));
+        return format("Error parsing config file at {1}: {2}", path, std::string(e.what()));
+    }
+    return "";
+}
+
+void Configuration::add_config_file(const std::string& path)
+{
+    const std::string error = merge_config_file(path);
+    if (!error.empty()) {
+        fail(error);
     }
 }
 

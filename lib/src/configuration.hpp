@@ -112,6 +112,8 @@ public:
     }
 
 private:
+    std::string merge_config_file(const std::string& path);
+
     // Out of line, so that the message is formatted in this library's domain only.
     [[noreturn]] static void throw_unknown_format(const std::vector<std::string>& names);
 };
