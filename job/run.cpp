@@ -152,34 +152,34 @@ int runEnvironment(const Configuration& cfg, const Scope& scope)
 
     printer->println(translate("Starting deployment ...", DOMAIN));
 
-    const auto deploy_url = api.build_url("/command/deploy");
-    stoutkit::curl::response reply;
+    // From the submission on, a failure that is not reported here (a reply that
+    // lacks a member the run needs, a value that cannot be converted) ends the
+    // command through the tool's error handler; the printer closes its output
+    // with the error first, so JSON output stays one valid document.
     try {
-        reply = api.post(deploy_url, body);
-    } catch (const stoutkit::curl::http_exception& e) {
-        return report(*printer, color, connection_error::create(e.what(), deploy_url),
-                      "Failed to submit job: {1}");
-    }
-
-    JsonContainer command;
-    std::string deprecation;
-    try {
-        if (const auto* header = reply.header("X-Deprecation")) {
-            deprecation = *header;
+        const auto deploy_url = api.build_url("/command/deploy");
+        stoutkit::curl::response reply;
+        try {
+            reply = api.post(deploy_url, body);
+        } catch (const stoutkit::curl::http_exception& e) {
+            return report(*printer, color, connection_error::create(e.what(), deploy_url),
+                          "Failed to submit job: {1}");
         }
-        command = api.process_response(deploy_url, reply);
-    } catch (const client_error& e) {
-        return report(*printer, color, e, "Failed to submit job: {1}");
-    }
-    if (!deprecation.empty()) {
-        printer->println(color.yellow(deprecation));
-    }
 
-    // From here on a JSON document may be open. A reply that lacks a member the
-    // run needs ends the command through the tool's error handler; the printer
-    // closes its document with the error first, so JSON output stays one valid
-    // document whatever happens.
-    try {
+        JsonContainer command;
+        std::string deprecation;
+        try {
+            if (const auto* header = reply.header("X-Deprecation")) {
+                deprecation = *header;
+            }
+            command = api.process_response(deploy_url, reply);
+        } catch (const client_error& e) {
+            return report(*printer, color, e, "Failed to submit job: {1}");
+        }
+        if (!deprecation.empty()) {
+            printer->println(color.yellow(deprecation));
+        }
+
         const auto job_url = getLink(command, "job");
         JsonContainer job;
         try {

@@ -109,7 +109,7 @@ class JobFailureTest(ProgramTestCase):
             "    Resource events: 0 failed 0 changed 25 unchanged 0 skipped 0 noop\n"), run.stdout)
         self.assertEqual(self.request_lines()[-1], "GET /vandrel/v1/jobs/81/nodes")
 
-    def test_malformed_reply_keeps_the_document_valid(self):
+    def test_malformed_replies_keep_the_document_valid(self):
         # A job reply without "events": the run ends with the JSON library's message, and
         # the JSON document is still closed with the error.
         scenario = sc.finished_job("81")
@@ -121,6 +121,14 @@ class JobFailureTest(ProgramTestCase):
         parsed = json.loads(document.stdout)
         self.assertEqual(list(parsed), ["error"])
         self.assertEqual(parsed["error"], document.stderr.rstrip("\n"))
+
+        # An error reply whose "kind" is not a string: the same, on submission.
+        self.scenario(sc.with_override(sc.finished_job("81"), method="POST", path=DEPLOY,
+                                       status=400, body={"kind": 7, "msg": "odd"}))
+        document = self.run_program("run", "--nodes", "web01", "--format", "json")
+        self.assertEqual(document.code, 1)
+        self.assertNotEqual(document.stderr, "")
+        self.assertEqual(json.loads(document.stdout), {"error": document.stderr.rstrip("\n")})
 
     def test_bad_time_in_a_reply_is_reported(self):
         # A status time the program cannot convert must end with a message, not a crash.
