@@ -176,15 +176,17 @@ Util::TableWriter<Color::colored_string> DefaultJobDetailPrinter::getHeaderInfoT
     auto status = job.get<std::vector<JsonContainer>>("status");
     std::string state = status.empty() ? "" : status.back().get<std::string>("state");
 
-    Color::colored_string shown_state = plain(state);
-    if (state == "finished") {
-        shown_state = color_.green(state);
-    } else if (state == "failed") {
-        shown_state = color_.red(state);
-    } else if (state == "stopping" || state == "stopped") {
-        shown_state = color_.yellow(state);
+    if (!status.empty()) {
+        Color::colored_string shown_state = plain(state);
+        if (state == "finished") {
+            shown_state = color_.green(state);
+        } else if (state == "failed") {
+            shown_state = color_.red(state);
+        } else if (state == "stopping" || state == "stopped") {
+            shown_state = color_.yellow(state);
+        }
+        table.addRow({label("Status:"), shown_state});
     }
-    table.addRow({label("Status:"), shown_state});
     table.addRow({label("Job type:"), plain(jobType(job.get<std::string>("command")))});
 
     auto plan_job = job.getWithDefault<std::string>(std::vector<JsonContainerKey>{"options", "plan_job"},

@@ -280,10 +280,10 @@ TEST(DefaultDeployJobDetailPrinter, ShowsElapsedTimeForAJobThatHasNotEnded)
     EXPECT_EQ(row(text, "Duration:"), "(no row)");
 }
 
-TEST(DefaultDeployJobDetailPrinter, LeavesOutTimesOfAJobWithoutStatusEntries)
+TEST(DefaultDeployJobDetailPrinter, LeavesOutStateAndTimesOfAJobWithoutStatusEntries)
 {
     auto text = humanDeploy(deployJob("{}", "[]"));
-    EXPECT_EQ(row(text, "Status:"), "");
+    EXPECT_EQ(row(text, "Status:"), "(no row)");
     EXPECT_EQ(row(text, "Start time:"), "(no row)");
     EXPECT_EQ(row(text, "Elapsed time:"), "(no row)");
     EXPECT_EQ(row(text, "User:"), "alice");
