@@ -366,6 +366,28 @@ class JobShowTest(ProgramTestCase):
                 self.assertEqual((run.code, run.stdout, run.stderr), (1, "", NOT_FOUND))
         self.assertEqual(self.request_lines(), ["GET /vandrel/v1/jobs/nope"] * 2)
 
+    def test_failed_list_or_node_request(self):
+        """A refused list or node list request: its message on standard error, exit 1."""
+        error = {"kind": "quorvale.vandrel/busy", "msg": "Try later"}
+        cases = [
+            (["show"], "^/vandrel/v1/jobs$", 503, error, "quorvale.vandrel/busy: Try later\n"),
+            (["show", "201"], ".*/nodes$", 200, "<html>", None),
+            (["show", "201", "--format", "json"], ".*/nodes$", 500, error,
+             "quorvale.vandrel/busy: Try later\n"),
+        ]
+        for args, path, status, body, stderr in cases:
+            with self.subTest(args=args):
+                self.scenario(dict(detail_scenario(), overrides=[
+                    {"method": "GET", "path": path, "status": status, "body": body}]))
+                run = self.run_program(*args)
+                self.assertEqual((run.code, run.stdout), (1, ""))
+                if stderr is None:
+                    self.assertTrue(run.stderr.startswith("Got an unexpected response from "),
+                                    run.stderr)
+                    self.assertTrue(run.stderr.endswith("\nHTTP 200\n<html>\n"), run.stderr)
+                else:
+                    self.assertEqual(run.stderr, stderr)
+
     def test_unknown_job_in_red_on_a_terminal(self):
         self.scenario(detail_scenario())
         run = self.run_in_terminal("show", "nope")
