@@ -101,7 +101,8 @@ void DefaultJobPrinter::printFooter(const JsonContainer& job, const NodesReader&
         auto count = std::to_string(nodes.size());
         println(color_.green(format("Success! {1}/{1} runs succeeded.", count)));
     } else if (state == "stopped") {
-        println(color_.yellow(format("Job {1} is stopped.", job.get<std::string>("name"))));
+        println(color_.yellow(
+            format("Job {1} is stopped.", job.getWithDefault<std::string>("name", ""))));
     } else {
         int failed = 0;
         int skipped = 0;

@@ -212,12 +212,14 @@ TEST(RunHumanPrinter, FooterSummaries)
          "Job failed. 2 runs failed, 1 run skipped, 0 runs succeeded.\n"},
         {"failed", {"finished", "failed", "running"},
          "Job failed. 1 run failed, 0 runs skipped, 1 run succeeded.\n"},
+        // The job's name is optional; the footer shows it empty rather than failing.
+        {"stopped", {"finished", "skipped"}, "Job  is stopped.\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.summary);
         std::ostringstream out;
         DefaultJobPrinter printer(false, out);
-        printer.printFooter(json(std::string(R"({"name": "9", "status": [
+        printer.printFooter(json(std::string(R"({"status": [
             {"state": "running", "enter_time": "2018-05-09T10:00:00Z"},
             {"state": ")") + c.state + R"(", "enter_time": "2018-05-09T11:02:05Z"}]})"),
                             nodes(c.nodes));
