@@ -1,6 +1,7 @@
 // Golden output of the run printers: the human text and the streamed JSON document.
 #include "job/run_printer.hpp"
 
+#include "lib/src/tests/console_trace.hpp"
 #include "lib/stoutkit/json_container/json_container.hpp"
 
 #include <gtest/gtest.h>
@@ -225,6 +226,47 @@ TEST(RunHumanPrinter, FooterSummaries)
                             nodes(c.nodes));
         EXPECT_EQ(out.str(), std::string("\n") + c.summary + "Duration: 1 hr, 2 min, 5 sec\n");
     }
+}
+
+// Which bytes each colour covers: <0A> green, <0B> cyan, <0C> red, <0D> magenta,
+// <0E> yellow, <07> the console's word put back.
+TEST(RunHumanPrinter, ColoursOfNodeLinesMetricsAndFooters)
+{
+    DeployerClient::testing::console_trace console;
+    DefaultJobPrinter printer(true, console.stream);
+    printer.printEvent(json(R"({"type": "node_running", "details": {"node": "a"}})"), false);
+    printer.printNodeInfo("finished", json(R"({"node": "b", "detail": {"metrics":
+        {"failed": 1, "changed": 2, "skipped": 3, "total": 10, "out_of_sync": 4},
+         "report-url": "r"}})"), false);
+    printer.printNodeInfo("failed", json(R"({"node": "c", "detail": {"report-url": ""}})"), true);
+    printer.printNodeInfo("errored", json(R"({"node": "d"})"), false);
+    printer.printNodeInfo("skipped", json(R"({"node": "e"})"), false);
+    for (const char* state : {"finished", "stopped", "failed"}) {
+        printer.printFooter(json(std::string(R"({"name": "9", "status": [
+            {"state": ")") + state + R"(", "enter_time": "2018-05-09T10:00:00Z"}]})"),
+                            nodes({"failed"}));
+    }
+
+    EXPECT_EQ(console.trace,
+              "<flush><0A>Started tarvik run on a ...<flush><07>\n<flush>"
+              "<flush><0A>Finished tarvik run on b - Success!<flush><07>\n<flush>"
+              "    Resource events:"
+              "<flush><0C> 1 failed<flush><07><flush><0B> 2 changed<flush><07>"
+              "<flush><0A> 4 unchanged<flush><07><flush><0E> 3 skipped<flush><07>"
+              "<flush><0D> 1 noop<flush><07>\n<flush>"
+              "    Report: r\n<flush>"
+              "<flush><0C>Tarvik run failed on c<flush><07>\n<flush>"
+              "    Expected resource events: unknown\n<flush>"
+              "<flush><0C>Unknown Error running tarvik on d<flush><07>\n<flush>"
+              "<flush><0E>Skipped e due to failed dependencies<flush><07>\n<flush>"
+              "\n<flush><flush><0A>Success! 1/1 runs succeeded.<flush><07>\n<flush>"
+              "Duration: 0 sec\n<flush>"
+              "\n<flush><flush><0E>Job 9 is stopped.<flush><07>\n<flush>"
+              "Duration: 0 sec\n<flush>"
+              "\n<flush><flush><0C>Job failed.<flush><07><flush><0C> 1 run failed,<flush><07>"
+              "<flush><0C> 0 runs skipped,<flush><07><flush><0C> 0 runs succeeded.<flush><07>"
+              "\n<flush>"
+              "Duration: 0 sec\n<flush>");
 }
 
 TEST(RunHumanPrinter, TargetRowsAndNoJobName)
