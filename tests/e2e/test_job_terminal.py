@@ -8,9 +8,13 @@ class JobTerminalTest(ProgramTestCase):
     PROGRAM_ENV = "TARVIK_JOB"
 
     def test_colour_and_spinner_on_a_terminal(self):
-        self.scenario(sc.finished_job("81"))
+        scenario = sc.finished_job("81")
+        scenario["deploy"]["headers"] = {"X-Deprecation": "This endpoint goes away in 2027."}
+        self.scenario(scenario)
         run = self.run_in_terminal("run", "--nodes", "web01,web02")
         self.assertEqual(run.code, 0)
+        self.assertIn("Starting deployment ...\r\n" + ESC + "[93mThis endpoint goes away in 2027.",
+                      run.stdout)
         # The terminal turns "\n" into "\r\n"; the spinner writes each frame and "\r".
         for frame in ("/\r", "-\r", "\\\r", "|\r"):
             self.assertIn(frame, run.stdout)
@@ -18,6 +22,12 @@ class JobTerminalTest(ProgramTestCase):
         self.assertIn("Success! 2/2 runs succeeded.", run.stdout)
         green = run.stdout.split("Success! 2/2 runs succeeded.")[0].rsplit(ESC, 1)[-1]
         self.assertEqual(green, "[92m")
+
+    def test_failure_in_red_on_a_terminal(self):
+        run = self.run_in_terminal("run")
+        self.assertEqual(run.code, 1)
+        self.assertEqual(run.stdout, ESC + "[91mValidation Error: Found no targets. Specify a "
+                         "single target with --nodes, --query, or --node-group." + ESC + "[0m\r\n")
 
     def test_no_colour_flag_on_a_terminal(self):
         self.scenario(sc.finished_job("81"))
