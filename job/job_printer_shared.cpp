@@ -175,6 +175,10 @@ void JsonJobPrinterShared::printMetrics(const JsonContainer& result,
 JsonContainer JsonJobPrinterShared::getErrorDetail(const JsonContainer& details)
 {
     if (details.includes("detail")) {
+        // Reading null as a container would give an empty object; the value goes out unchanged.
+        if (details.type("detail") == stoutkit::json_container::DataType::Null) {
+            return Util::JSON_NULL;
+        }
         return details.get<JsonContainer>("detail");
     }
     return Util::asJsonContainer(std::string("unknown"));

@@ -90,14 +90,15 @@ TEST(RunJsonPrinter, EdgeShapesOfTheDocument)
 {
     std::ostringstream out;
     JsonJobPrinter printer(out);
-    // No name, no environment, a target of its own; an errored node without detail and a
-    // finished node with empty metrics and no report.
+    // No name, no environment, a target of its own; an errored node without detail, a
+    // finished node with empty metrics and no report, and an errored node whose detail is null.
     printer.printHeader(json(R"({"options": {"target": "web01", "concurrency": 3},
         "status": [{"state": "finished", "enter_time": "2018-05-09T13:38:01Z"}]})"));
     printer.printNodeInfo("errored", json(R"({"node": "web01"})"), true);
     printer.printNodeInfo("finished",
                           json(R"({"node": "web02", "detail": {"metrics": {}, "report-url": ""}})"),
                           true);
+    printer.printNodeInfo("errored", json(R"({"node": "web03", "detail": null})"), true);
     printer.println("not part of the document");
     printer.printFooter(json(R"({"status": [{"state": "finished", "enter_time": "x"}]})"),
                         nodes({}));
@@ -113,6 +114,10 @@ TEST(RunJsonPrinter, EdgeShapesOfTheDocument)
     ,
     {
       "name": "web02", "state": "finished", "noop": true, "metrics": {}
+    }
+    ,
+    {
+      "name": "web03", "state": "errored", "noop": true, "detail": null
     }
   ],
   "state": "finished",
