@@ -1,5 +1,6 @@
 #include "job/run.hpp"
 
+#include "lib/src/api.hpp"
 #include "lib/src/client_error.hpp"
 #include "lib/src/signal_latch.hpp"
 #include "lib/src/util.hpp"
@@ -84,11 +85,9 @@ std::string getLink(const JsonContainer& reply, const std::string& name)
 
 std::string jobState(const JsonContainer& job)
 {
-    auto status = job.get<std::vector<JsonContainer>>("status");
-    if (status.empty()) {
-        return "";
-    }
-    return status.back().get<std::string>("state");
+    // A job without any status entry cannot say what it is doing: a data error that ends
+    // the run, rather than a state that would keep the loop polling.
+    return Api::job_state(job);
 }
 
 std::string logEvents(client& api, const std::string& events_url, bool noop, JobPrinter& printer)

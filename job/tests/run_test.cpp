@@ -65,7 +65,7 @@ TEST(RunReplies, LinksAndStates)
     EXPECT_THROW(getLink(job, "nodes"), stoutkit::json_container::data_type_error);
     EXPECT_THROW(getLink(job, "job"), stoutkit::json_container::data_error);
     EXPECT_EQ(jobState(job), "running");
-    EXPECT_EQ(jobState(JsonContainer(R"({"status": []})")), "");
+    EXPECT_THROW(jobState(JsonContainer(R"({"status": []})")), stoutkit::json_container::data_error);
     EXPECT_THROW(jobState(JsonContainer("{}")), stoutkit::json_container::data_key_error);
 }
 
