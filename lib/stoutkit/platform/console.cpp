@@ -53,9 +53,18 @@ unsigned short posix_console::current(int fd) const
     return it == current_.end() ? initial_attributes : it->second;
 }
 
+bool posix_console::terminal(int fd)
+{
+    auto it = terminal_.find(fd);
+    if (it == terminal_.end()) {
+        it = terminal_.emplace(fd, is_terminal(fd)).first;
+    }
+    return it->second;
+}
+
 bool posix_console::get_text_attributes(int fd, unsigned short& attributes)
 {
-    if (!is_terminal(fd)) {
+    if (!terminal(fd)) {
         return false;
     }
     attributes = current(fd);
@@ -64,7 +73,7 @@ bool posix_console::get_text_attributes(int fd, unsigned short& attributes)
 
 bool posix_console::set_text_attributes(int fd, unsigned short attributes)
 {
-    if (!is_terminal(fd)) {
+    if (!terminal(fd)) {
         return false;
     }
     bool written = write_all(fd, sgr_sequence(current(fd), attributes));

@@ -12,7 +12,9 @@ namespace stoutkit { namespace platform {
 // the word last set. Setting a word writes its SGR sequence straight to the descriptor (the
 // caller flushes its stream first); setting 0x07 writes the reset sequence ESC[0m, so the
 // terminal's own colours come back. A descriptor that is not a terminal fails both calls and
-// is never written to, so redirected output stays plain text.
+// is never written to, so redirected output stays plain text. Whether a descriptor is a
+// terminal is asked once and remembered with its word: coloured output asks for every
+// coloured text, and a job's details can hold hundreds of thousands of them.
 class posix_console : public console {
 public:
     static constexpr unsigned short initial_attributes = 0x07;
@@ -29,8 +31,10 @@ public:
 
 private:
     unsigned short current(int fd) const;
+    bool terminal(int fd);
 
     std::map<int, unsigned short> current_;
+    std::map<int, bool> terminal_;
 };
 
 }}  // namespace stoutkit::platform

@@ -102,6 +102,31 @@ TEST(posix_console, writes_sequences_to_a_terminal_and_remembers_the_word)
     EXPECT_EQ(pty.drain(), "\x1b[0m");
 }
 
+TEST(posix_console, asks_once_per_descriptor_whether_it_is_a_terminal)
+{
+    // Coloured output asks before every coloured text; the answer for a descriptor is kept.
+    pty_pair pty;
+    ASSERT_GE(pty.slave, 0);
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    posix_console console;
+
+    unsigned short word = 0;
+    ASSERT_TRUE(console.get_text_attributes(pty.slave, word));
+    ASSERT_EQ(::dup2(fds[1], pty.slave), pty.slave);  // the descriptor is now a pipe
+    EXPECT_TRUE(console.set_text_attributes(pty.slave, 0x0C));
+
+    char text[8] = {};
+    EXPECT_EQ(::read(fds[0], text, sizeof text - 1), 5);
+    EXPECT_STREQ(text, "\x1b[91m");
+    ::close(fds[0]);
+    ::close(fds[1]);
+
+    // A console of its own asks afresh.
+    posix_console other;
+    EXPECT_FALSE(other.get_text_attributes(pty.slave, word));
+}
+
 TEST(posix_console, fails_and_writes_nothing_when_not_a_terminal)
 {
     int fds[2];
