@@ -3,11 +3,14 @@
 #include "lib/stoutkit/util/environment.hpp"
 
 #include <boost/locale/encoding_errors.hpp>
+#include <boost/locale/formatting.hpp>
 #include <boost/locale/generator.hpp>
 #include <boost/locale/message.hpp>
 #include <boost/regex.hpp>
 
+#include <ios>
 #include <map>
+#include <sstream>
 
 namespace stoutkit { namespace locale {
 
@@ -95,6 +98,51 @@ std::string translate_np(const std::string& context, const std::string& single,
 }
 
 namespace detail {
+
+namespace {
+
+// The formatting stream of a thread, and whether a formatting call is using it (an argument
+// whose output operator formats a message itself gets a stream of its own).
+struct reused_stream {
+    std::ostringstream stream;
+    bool busy = false;
+};
+
+class claim {
+public:
+    explicit claim(bool& busy) : busy_(busy) { busy_ = true; }
+    ~claim() { busy_ = false; }
+    claim(const claim&) = delete;
+    claim& operator=(const claim&) = delete;
+
+private:
+    bool& busy_;
+};
+
+}  // namespace
+
+std::string format_in(const boost::locale::format& message, const std::locale& loc)
+{
+    thread_local reused_stream reused;
+    if (reused.busy) {
+        return message.str(loc);
+    }
+    claim in_use(reused.busy);
+    auto& stream = reused.stream;
+    // The state of a new stream, so the text is the one a new stream would give.
+    stream.str(std::string());
+    stream.clear();
+    if (stream.getloc() != loc) {
+        stream.imbue(loc);
+    }
+    stream.flags(std::ios_base::skipws | std::ios_base::dec);
+    stream.precision(6);
+    stream.width(0);
+    stream.fill(stream.widen(' '));
+    boost::locale::ios_info::get(stream) = boost::locale::ios_info();
+    message.write(stream);
+    return stream.str();
+}
 
 std::string rewrite_placeholders(const std::string& text)
 {

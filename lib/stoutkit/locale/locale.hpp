@@ -61,6 +61,12 @@ std::string rewrite_placeholders(const std::string& text);
 
 constexpr bool empty_domain(const char* domain) { return domain[0] == '\0'; }
 
+// The message written in `loc`: the same text as message.str(loc). Formatting goes through
+// a stream of the calling thread that is kept between calls (emptied, its formatting state
+// reset, re-imbued only when the locale changes), because building and imbuing a new stream
+// costs more than the formatting itself when many short texts are formatted.
+std::string format_in(const boost::locale::format& message, const std::locale& loc);
+
 }  // namespace detail
 
 namespace {
@@ -82,10 +88,11 @@ std::string format_common(Translator translator, Args... args)
     if constexpr (detail::empty_domain(STOUTKIT_LOCALE_DOMAIN)) {
         return format_disabled_locales(translator, domain, args...);
     } else {
+        static const std::vector<std::string> catalog_dirs{STOUTKIT_LOCALE_CATALOG_DIR};
         boost::locale::format message(translator(domain));
         (void)std::initializer_list<int>{((void)(message % args), 0)...};
         try {
-            return message.str(get_locale("", domain, {STOUTKIT_LOCALE_CATALOG_DIR}));
+            return detail::format_in(message, get_locale("", domain, catalog_dirs));
         } catch (const std::exception&) {
             return format_disabled_locales(translator, domain, args...);
         }

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <initializer_list>
+#include <ostream>
 #include <string>
 
 namespace locale = stoutkit::locale;
@@ -80,4 +82,51 @@ TEST_F(CatalogTest, BaseDirectoryFromEnvironment)
                               "' '" + base + "/qvbase/tools/share/locale'").c_str()));
     locale::get_locale("", DOMAIN, {"/nonexistent"});
     EXPECT_EQ("2: 1", locale::format("{1} of {2}", 1, 2));
+}
+
+namespace {
+
+// An argument whose output formats a message of its own while the outer one is written.
+struct Nested {};
+
+std::ostream& operator<<(std::ostream& out, const Nested&)
+{
+    return out << locale::format("[{1,number}]", 1234567);
+}
+
+// The text Boost.Locale gives for the message on a stream of its own.
+template <typename... Args>
+std::string on_new_stream(const std::string& text, const Args&... args)
+{
+    boost::locale::format message(text);
+    (void)std::initializer_list<int>{((void)(message % args), 0)...};
+    return message.str(locale::get_locale("", DOMAIN, {}));
+}
+
+}  // namespace
+
+TEST_F(CatalogTest, EachMessageFormatsAsOnANewStream)
+{
+    // Options that change the stream's state come before plain placeholders, so state
+    // left behind by one message would show in the next.
+    load_catalogue();
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        EXPECT_EQ(on_new_stream("{1,w=9,left,p=3}|", 3.14159),
+                  locale::format("{1,w=9,left,p=3}|", 3.14159));
+        EXPECT_EQ(on_new_stream("{1}", 2.5), locale::format("{1}", 2.5));
+        EXPECT_EQ(on_new_stream("{1,num=hex}", 255), locale::format("{1,num=hex}", 255));
+        EXPECT_EQ(on_new_stream("{1}", 255), locale::format("{1}", 255));
+        EXPECT_EQ(on_new_stream("{1,per}", 0.25), locale::format("{1,per}", 0.25));
+        EXPECT_EQ("1.234.567", locale::format("{1,number}", 1234567));
+        EXPECT_EQ("1234567", locale::format("{1}", 1234567));
+        EXPECT_EQ("[1.234.567] and 2.000", locale::format("{1} and {2,number}", Nested(), 2000));
+    }
+
+    // Another locale for the domain: the next message is written in it.
+    locale::clear_domain(DOMAIN);
+    ::setenv("LC_ALL", "C.UTF-8", 1);
+    load_catalogue();
+    EXPECT_EQ(on_new_stream("{1,number}", 1234567), locale::format("{1,number}", 1234567));
+    EXPECT_EQ("1 of 2", locale::format("{1} of {2}", 1, 2));
 }
