@@ -2,12 +2,33 @@
 
 #include "lib/src/util.hpp"
 
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
 #include <stdexcept>
 
 namespace DeployerClient {
 
 using stoutkit::json_container::DataType;
 using stoutkit::json_container::JsonContainer;
+
+namespace {
+
+// A key as a JSON string, written by the same RapidJSON writer (compact, no flags) that
+// writes a JsonContainer's text, so it is escaped exactly as a string value of the
+// document; without building a document for every key of every line.
+std::string keyText(const std::string& key)
+{
+    using buffer_type = rapidjson::GenericStringBuffer<rapidjson::UTF8<char>, rapidjson::CrtAllocator>;
+    buffer_type buffer;
+    rapidjson::Writer<buffer_type, rapidjson::UTF8<char>, rapidjson::UTF8<char>, rapidjson::CrtAllocator,
+                      rapidjson::kWriteNoFlags>
+        writer(buffer);
+    writer.String(key.data(), static_cast<rapidjson::SizeType>(key.size()));
+    return std::string(buffer.GetString(), buffer.GetSize());
+}
+
+}  // namespace
 
 JsonJobPrinterBase::~JsonJobPrinterBase() = default;
 
@@ -167,7 +188,7 @@ void JsonJobPrinterBase::printKey(const std::string* key, PaddingStyle style)
 
     if (key != nullptr) {
         // Escaped exactly as the document's own JSON text escapes strings.
-        out_ << Util::asJsonContainer(*key).toString() << ':';
+        out_ << keyText(*key) << ':';
         if (style != PaddingStyle::None) {
             out_ << ' ';
         }

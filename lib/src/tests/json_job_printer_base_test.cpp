@@ -161,8 +161,9 @@ TEST(JsonJobPrinterBaseTest, KeysAreEscapedAsJsonStrings)
     p.startNewComplexValue(Style::None);
     p.printSimpleValue("say \"hi\"\\\n", json("1"), Style::None);
     p.printComplexValue("\x01", json(R"({"q\"":2})"), Style::None);
+    p.printSimpleValue(std::string("a\0\xc3\xa9", 4), json("3"), Style::None);
     p.endCurrentComplexValue(Style::None);
-    EXPECT_EQ(p.out.str(), R"({"say \"hi\"\\\n":1,"\u0001":{"q\"":2}})");
+    EXPECT_EQ(p.out.str(), R"({"say \"hi\"\\\n":1,"\u0001":{"q\"":2},"a\u0000é":3})");
 }
 
 TEST(JsonJobPrinterBaseTest, TextOutputWritesNothing)
