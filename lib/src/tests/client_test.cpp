@@ -101,7 +101,7 @@ TEST(AcceptLanguage, FromTheUsersLocale)
     setenv("LC_ALL", "C.UTF-8", 1);
 }
 
-// The local vandrel service and a token file in a temporary folder.
+// A token file in a temporary folder.
 class ClientTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -109,7 +109,6 @@ protected:
         dir_ = fs::temp_directory_path() / fs::unique_path("vandrel-client-%%%%-%%%%");
         fs::create_directories(dir_);
         token_file_ = (dir_ / "token").string();
-        write_token("0123456789abcdef\n");
     }
 
     void TearDown() override { fs::remove_all(dir_); }
@@ -119,6 +118,14 @@ protected:
         std::ofstream(token_file_, std::ios::binary | std::ios::trunc) << text;
     }
 
+    fs::path dir_;
+    std::string token_file_;
+};
+
+// The same with the local vandrel service. Starting it is the slow part of these tests,
+// so each test that needs it covers a whole group of cases.
+class ClientServiceTest : public ClientTest {
+protected:
     std::vector<JsonContainer> log() const
     {
         std::vector<JsonContainer> entries;
@@ -151,12 +158,12 @@ protected:
                        "subject":{"login":"alice"}}},
               {"method":"GET","path":"/vandrel/v1/jobs/html","status":502,
                "body":"<html>Bad Gateway</html>"}]})"};
-    fs::path dir_;
-    std::string token_file_;
 };
 
-TEST_F(ClientTest, SendsTheStandardHeadersAndCompactBodies)
+TEST_F(ClientServiceTest, SendsTheStandardHeadersAndCompactBodies)
 {
+    // The header carries the token without the blanks and the line end around it.
+    write_token("  0123456789abcdef \r\n");
     client c(service_.url(), service_.ca_file(), token_file_);
     EXPECT_EQ(c.build_url("/jobs"), service_.url() + "/vandrel/v1/jobs");
 
@@ -186,8 +193,9 @@ TEST_F(ClientTest, SendsTheStandardHeadersAndCompactBodies)
     EXPECT_EQ(entries[0].get<int>("conn"), entries[1].get<int>("conn"));
 }
 
-TEST_F(ClientTest, ServiceErrorsBecomeClientErrors)
+TEST_F(ClientServiceTest, FailuresBecomeClientErrors)
 {
+    write_token("0123456789abcdef\n");
     client c(service_.url(), service_.ca_file(), token_file_);
     try {
         c.get_json(c.build_url("/jobs/expired"));
@@ -207,12 +215,30 @@ TEST_F(ClientTest, ServiceErrorsBecomeClientErrors)
     EXPECT_EQ(c.get(c.build_url("/jobs/html")).status_code(), 502);
     EXPECT_EQ(c.post(c.build_url("/command/stop"), JsonContainer(R"({"job":"nope"})")).status_code(),
               404);
+
+    // The service's certificate is checked: a CA file that does not vouch for it (the
+    // system's CA list), or that holds no certificate at all, refuses the service.
+    for (const std::string& ca_file : {std::string("/etc/ssl/certs/ca-certificates.crt"), token_file_}) {
+        SCOPED_TRACE(ca_file);
+        client untrusting(service_.url(), ca_file, token_file_);
+        const std::string url = untrusting.build_url("/jobs/81");
+        try {
+            untrusting.get_json(url);
+            ADD_FAILURE() << "no exception";
+        } catch (const connection_error& e) {
+            EXPECT_EQ(std::string(e.what()).rfind("Request to '" + url + "' failed: ", 0), 0u)
+                << e.what();
+        }
+    }
+    EXPECT_EQ(log().size(), 4u);
 }
 
 TEST_F(ClientTest, OnlyHttps)
 {
-    const std::string http_url = "http://127.0.0.1:" + std::to_string(service_.port());
-    client c(http_url, service_.ca_file(), token_file_);
+    // Refused before any connection is tried, so no service is needed: with plain HTTP
+    // allowed, the message would be the failed connection's.
+    write_token("0123456789abcdef\n");
+    client c("http://127.0.0.1:1", "", token_file_);
     const std::string url = c.build_url("/jobs");
     try {
         c.get_json(url);
@@ -223,50 +249,22 @@ TEST_F(ClientTest, OnlyHttps)
     }
     EXPECT_THROW(c.post_json(url, JsonContainer()), connection_error);
     EXPECT_THROW(c.get(url), stoutkit::curl::http_exception);
-    EXPECT_TRUE(log().empty());
 }
 
-TEST_F(ClientTest, UntrustedServiceIsAConnectionError)
+TEST_F(ClientTest, NoTokenNoClient)
 {
-    client c(service_.url(), token_file_ /* not a CA file */, token_file_);
-    try {
-        c.get_json(c.build_url("/jobs/81"));
-        ADD_FAILURE() << "no exception";
-    } catch (const connection_error& e) {
-        EXPECT_EQ(std::string(e.what()).rfind("Request to '" + c.build_url("/jobs/81") + "' failed: ", 0), 0u)
-            << e.what();
-    }
-}
-
-TEST_F(ClientTest, TokenFile)
-{
-    struct Case {
-        const char* content;  // nullptr: no file
-        bool accepted;
-    };
-    const Case cases[] = {
-        {"  0123456789abcdef \r\n", true},
-        {nullptr, false},
-        {"", false},
-        {" \n\t\r\n", false},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.content ? c.content : "(no file)");
+    const char* const contents[] = {nullptr /* no file */, "", " \n\t\r\n"};
+    for (const char* content : contents) {
+        SCOPED_TRACE(content ? content : "(no file)");
         fs::remove(token_file_);
-        if (c.content) {
-            write_token(c.content);
+        if (content) {
+            write_token(content);
         }
-        if (c.accepted) {
-            client cl(service_.url(), service_.ca_file(), token_file_);
-            cl.get_json(cl.build_url("/jobs/81"));
-            EXPECT_EQ(header(log().back(), "X-Authentication"), "0123456789abcdef");
-        } else {
-            try {
-                client cl(service_.url(), service_.ca_file(), token_file_);
-                ADD_FAILURE() << "no exception";
-            } catch (const std::runtime_error& e) {
-                EXPECT_STREQ(e.what(), NO_CREDENTIALS);
-            }
+        try {
+            client c("https://127.0.0.1:1", "", token_file_);
+            ADD_FAILURE() << "no exception";
+        } catch (const std::runtime_error& e) {
+            EXPECT_STREQ(e.what(), NO_CREDENTIALS);
         }
     }
 }
