@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -93,12 +94,18 @@ TEST(AcceptLanguage, FromTheUsersLocale)
         {"fr_CA.UTF-8", "fr-CA,fr;q=0.9,en;q=0.1"},
         {"ja.UTF-8", "ja;q=0.9,en;q=0.1"},
     };
+    const char* const pinned = std::getenv("LC_ALL");
+    const std::optional<std::string> saved = pinned ? std::optional<std::string>(pinned) : std::nullopt;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.locale);
         setenv("LC_ALL", c.locale, 1);
         EXPECT_EQ(make_accept_language_header(), c.header);
     }
-    setenv("LC_ALL", "C.UTF-8", 1);
+    if (saved) {
+        setenv("LC_ALL", saved->c_str(), 1);
+    } else {
+        unsetenv("LC_ALL");
+    }
 }
 
 // A token file in a temporary folder.
@@ -216,18 +223,26 @@ TEST_F(ClientServiceTest, FailuresBecomeClientErrors)
     EXPECT_EQ(c.post(c.build_url("/command/stop"), JsonContainer(R"({"job":"nope"})")).status_code(),
               404);
 
-    // The service's certificate is checked: a CA file that does not vouch for it (the
-    // system's CA list), or that holds no certificate at all, refuses the service.
-    for (const std::string& ca_file : {std::string("/etc/ssl/certs/ca-certificates.crt"), token_file_}) {
-        SCOPED_TRACE(ca_file);
-        client untrusting(service_.url(), ca_file, token_file_);
+    // The service's certificate is checked: a CA list that does not vouch for it (the
+    // system's), or a CA file that holds no certificate at all, refuses the service.
+    struct Untrusted {
+        std::string ca_file;
+        const char* transport_text;
+    };
+    const Untrusted untrusted[] = {
+        {"/etc/ssl/certs/ca-certificates.crt", "SSL peer certificate or SSH remote key was not OK"},
+        {token_file_, "Problem with the SSL CA cert (path? access rights?)"},
+    };
+    for (const auto& u : untrusted) {
+        SCOPED_TRACE(u.ca_file);
+        client untrusting(service_.url(), u.ca_file, token_file_);
         const std::string url = untrusting.build_url("/jobs/81");
         try {
             untrusting.get_json(url);
             ADD_FAILURE() << "no exception";
         } catch (const connection_error& e) {
-            EXPECT_EQ(std::string(e.what()).rfind("Request to '" + url + "' failed: ", 0), 0u)
-                << e.what();
+            EXPECT_EQ(std::string(e.what()),
+                      "Request to '" + url + "' failed: " + u.transport_text);
         }
     }
     EXPECT_EQ(log().size(), 4u);

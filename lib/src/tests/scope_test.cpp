@@ -7,7 +7,9 @@
 
 #include <boost/filesystem.hpp>
 
+#include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,9 +39,27 @@ struct ParsedRun {
     int result = -1;
 };
 
+// The configuration's defaults need a ProgramData folder; the test's own is put back after.
 class ScopeTest : public ::testing::Test {
 protected:
-    void SetUp() override { setenv("PROGRAMDATA", "/tmp", 1); }
+    void SetUp() override
+    {
+        if (const char* value = std::getenv("PROGRAMDATA")) {
+            saved_ = value;
+        }
+        setenv("PROGRAMDATA", "/tmp", 1);
+    }
+
+    void TearDown() override
+    {
+        if (saved_) {
+            setenv("PROGRAMDATA", saved_->c_str(), 1);
+        } else {
+            unsetenv("PROGRAMDATA");
+        }
+    }
+
+    std::optional<std::string> saved_;
 };
 
 TEST_F(ScopeTest, SingleTargets)
