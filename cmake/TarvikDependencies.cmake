@@ -14,6 +14,15 @@ target_include_directories(tarvik_rapidjson SYSTEM INTERFACE ${RAPIDJSON_INCLUDE
 if(TARVIK_TESTS)
   find_package(GTest REQUIRED)
   find_package(Python3 3.9 REQUIRED COMPONENTS Interpreter)
+  # The interpreter itself rather than a launcher script in front of it (such as a
+  # version manager's shim), which would add its own start-up time to every service start.
+  execute_process(
+    COMMAND "${Python3_EXECUTABLE}" -c "import sys; print(sys.executable)"
+    OUTPUT_VARIABLE TARVIK_PYTHON OUTPUT_STRIP_TRAILING_WHITESPACE
+    RESULT_VARIABLE _python_result)
+  if(NOT _python_result EQUAL 0 OR NOT EXISTS "${TARVIK_PYTHON}")
+    set(TARVIK_PYTHON "${Python3_EXECUTABLE}")
+  endif()
   find_program(MSGFMT_EXECUTABLE msgfmt REQUIRED)
   find_program(OPENSSL_EXECUTABLE openssl REQUIRED)
 endif()
