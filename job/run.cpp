@@ -21,7 +21,6 @@ namespace Job {
 namespace Run {
 
 using stoutkit::json_container::JsonContainer;
-using stoutkit::json_container::JsonContainerKey;
 using stoutkit::locale::format;
 using stoutkit::locale::format_n;
 using stoutkit::locale::translate;
@@ -31,11 +30,6 @@ namespace {
 const char* const DOMAIN = "vandrel-client";
 const int DELAY_MS = 1000;
 const char* const SPINNER_FRAMES = "/-\\|";
-
-bool isEndState(const std::string& state)
-{
-    return state == "finished" || state == "failed" || state == "stopped";
-}
 
 // Ends the process for an interrupt. Printer output is flushed first so that
 // everything written so far reaches a pipe.
@@ -80,7 +74,7 @@ JsonContainer build_body(const Configuration& cfg, const Scope& scope)
 
 std::string getLink(const JsonContainer& reply, const std::string& name)
 {
-    return reply.get<std::string>(std::vector<JsonContainerKey>{name, "id"});
+    return Api::get_link(reply, name);
 }
 
 std::string jobState(const JsonContainer& job)
@@ -103,22 +97,17 @@ bool submitStop(client& api, const std::string& job_name, const Color& color, Jo
 {
     printer.println(color.yellow(format("Stopping job {1} ...", job_name)));
 
-    JsonContainer body;
-    body.set<std::string>("job", job_name);
     stoutkit::curl::response reply;
     bool sent = true;
     try {
-        reply = api.post(api.build_url("/command/stop"), body);
+        reply = api.post(api.build_url(Api::STOP_PATH), Api::stop_body(job_name));
     } catch (const stoutkit::curl::http_exception&) {
         sent = false;
     }
 
     if (sent && reply.status_code() >= 200 && reply.status_code() <= 299) {
-        JsonContainer answer(reply.body());
-        // A default only covers a missing last key; a reply such as {} lacks the whole
-        // path and still means no pending runs.
-        const std::vector<JsonContainerKey> running_path{"job", "nodes", "running"};
-        int running = answer.includes(running_path) ? answer.get<int>(running_path) : 0;
+        // A reply such as {} means no pending runs.
+        const int running = Api::stop_running_count(reply.body());
         if (running != 0) {
             printer.println(color.green(format_n("Completing {1} tarvik run ...",
                                                  "Completing {1} tarvik runs ...", running,
@@ -156,7 +145,7 @@ int runEnvironment(const Configuration& cfg, const Scope& scope)
     // command through the tool's error handler; the printer closes its output
     // with the error first, so JSON output stays one valid document.
     try {
-        const auto deploy_url = api.build_url("/command/deploy");
+        const auto deploy_url = api.build_url(Api::DEPLOY_PATH);
         stoutkit::curl::response reply;
         try {
             reply = api.post(deploy_url, body);
@@ -197,7 +186,7 @@ int runEnvironment(const Configuration& cfg, const Scope& scope)
         auto state = jobState(job);
         bool stop_accepted = false;
 
-        while (!isEndState(state)) {
+        while (!Api::is_end_state(state)) {
             try {
                 if (latch.stopped() && !stop_accepted) {
                     stop_accepted = submitStop(api, name, color, *printer);

@@ -1,5 +1,6 @@
 #include "job/show.hpp"
 
+#include "lib/src/api.hpp"
 #include "lib/src/client.hpp"
 #include "lib/src/client_error.hpp"
 #include "lib/src/color.hpp"
@@ -81,7 +82,7 @@ std::unique_ptr<JobDetailPrinter> JsonShowJobPrinterFactory::getTaskJobDetailPri
 int listJobs(const Configuration& cfg)
 {
     client api(cfg.service_url, cfg.cacert, cfg.token_file);
-    auto url = api.build_url("/jobs");
+    auto url = api.build_url(Api::JOBS_PATH);
 
     std::map<std::string, std::string> query;
     if (cfg.lines > 0) {
@@ -117,7 +118,7 @@ int showJob(const Configuration& cfg, const std::string& job)
     JsonContainer jobReply;
     JsonContainer nodesReply;
     try {
-        jobReply = api.get_json(api.build_url("/jobs/" + job));
+        jobReply = api.get_json(api.build_url(Api::job_path(job)));
         nodesReply = api.get_json(jobReply.get<std::string>(std::vector<JsonContainerKey>{"nodes", "id"}));
     } catch (const client_error& e) {
         return reportFailure(cfg, e);
