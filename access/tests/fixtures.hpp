@@ -3,6 +3,8 @@
 // Shared pieces of the access library's tests: exact exception checks, environment
 // variables and a temporary home folder that are put back afterwards.
 
+#include "lib/stoutkit/util/testing/scoped_env.hpp"
+
 #include <gtest/gtest.h>
 
 #include <boost/filesystem.hpp>
@@ -42,34 +44,7 @@ void expect_throw(F&& statement, const std::string& message)
     } while (0)
 
 // Sets (or, with std::nullopt, unsets) an environment variable for its lifetime.
-class scoped_env {
-public:
-    scoped_env(std::string name, const std::optional<std::string>& value) : name_(std::move(name))
-    {
-        if (const char* old = std::getenv(name_.c_str())) {
-            old_ = old;
-        }
-        if (value) {
-            ::setenv(name_.c_str(), value->c_str(), 1);
-        } else {
-            ::unsetenv(name_.c_str());
-        }
-    }
-    ~scoped_env()
-    {
-        if (old_) {
-            ::setenv(name_.c_str(), old_->c_str(), 1);
-        } else {
-            ::unsetenv(name_.c_str());
-        }
-    }
-    scoped_env(const scoped_env&) = delete;
-    scoped_env& operator=(const scoped_env&) = delete;
-
-private:
-    std::string name_;
-    std::optional<std::string> old_;
-};
+using stoutkit::util::testing::scoped_env;
 
 // A fresh temporary folder, removed with everything in it at the end.
 class temp_dir {

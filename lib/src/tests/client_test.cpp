@@ -1,5 +1,6 @@
 #include "lib/src/client.hpp"
 
+#include "lib/stoutkit/util/testing/scoped_env.hpp"
 #include "tests/support/local_service.hpp"
 
 #include <gtest/gtest.h>
@@ -94,17 +95,11 @@ TEST(AcceptLanguage, FromTheUsersLocale)
         {"fr_CA.UTF-8", "fr-CA,fr;q=0.9,en;q=0.1"},
         {"ja.UTF-8", "ja;q=0.9,en;q=0.1"},
     };
-    const char* const pinned = std::getenv("LC_ALL");
-    const std::optional<std::string> saved = pinned ? std::optional<std::string>(pinned) : std::nullopt;
+    const stoutkit::util::testing::scoped_env lc_all("LC_ALL");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.locale);
-        setenv("LC_ALL", c.locale, 1);
+        lc_all.set(std::string(c.locale));
         EXPECT_EQ(make_accept_language_header(), c.header);
-    }
-    if (saved) {
-        setenv("LC_ALL", saved->c_str(), 1);
-    } else {
-        unsetenv("LC_ALL");
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "cli/mustangler.hpp"
 #include "lib/src/configuration.hpp"
+#include "lib/stoutkit/util/testing/scoped_env.hpp"
 
 #include <gtest/gtest.h>
 
@@ -42,24 +43,7 @@ struct ParsedRun {
 // The configuration's defaults need a ProgramData folder; the test's own is put back after.
 class ScopeTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        if (const char* value = std::getenv("PROGRAMDATA")) {
-            saved_ = value;
-        }
-        setenv("PROGRAMDATA", "/tmp", 1);
-    }
-
-    void TearDown() override
-    {
-        if (saved_) {
-            setenv("PROGRAMDATA", saved_->c_str(), 1);
-        } else {
-            unsetenv("PROGRAMDATA");
-        }
-    }
-
-    std::optional<std::string> saved_;
+    stoutkit::util::testing::scoped_env programdata_{"PROGRAMDATA", std::string("/tmp")};
 };
 
 TEST_F(ScopeTest, SingleTargets)

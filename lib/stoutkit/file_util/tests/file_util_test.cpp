@@ -1,6 +1,7 @@
 #include "lib/stoutkit/file_util/file_util.hpp"
 
 #include "lib/stoutkit/logging/logging.hpp"
+#include "lib/stoutkit/util/testing/scoped_env.hpp"
 
 #include <boost/filesystem.hpp>
 #include <boost/log/core/core.hpp>
@@ -33,18 +34,10 @@ protected:
     {
         dir_ = fs::temp_directory_path() / fs::unique_path("file_util_test-%%%%-%%%%-%%%%");
         fs::create_directories(dir_);
-        if (const char* home = std::getenv("HOME")) {
-            home_ = home;
-        }
     }
 
     void TearDown() override
     {
-        if (home_) {
-            ::setenv("HOME", home_->c_str(), 1);
-        } else {
-            ::unsetenv("HOME");
-        }
         logging::set_level(logging::log_level::none);
         boost::log::core::get()->remove_all_sinks();
         boost::system::error_code ignored;
@@ -80,7 +73,7 @@ protected:
     std::ostringstream log_;
 
 private:
-    std::optional<std::string> home_;
+    stoutkit::util::testing::scoped_env home_{"HOME"};
 };
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "lib/stoutkit/platform/system.hpp"
+#include "lib/stoutkit/util/testing/scoped_env.hpp"
 
 #include <gtest/gtest.h>
 
@@ -13,24 +14,8 @@ namespace {
 
 // Restores PROGRAMDATA after a test changes it.
 class programdata_folder_test : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        if (const char* value = std::getenv("PROGRAMDATA")) {
-            saved_ = value;
-        }
-    }
-    void TearDown() override
-    {
-        if (saved_) {
-            ::setenv("PROGRAMDATA", saved_->c_str(), 1);
-        } else {
-            ::unsetenv("PROGRAMDATA");
-        }
-    }
-
 private:
-    std::optional<std::string> saved_;
+    util::testing::scoped_env saved_{"PROGRAMDATA"};
 };
 
 }  // namespace

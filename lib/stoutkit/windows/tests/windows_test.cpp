@@ -1,5 +1,6 @@
 #include "lib/stoutkit/windows/file_util.hpp"
 #include "lib/stoutkit/windows/system_error.hpp"
+#include "lib/stoutkit/util/testing/scoped_env.hpp"
 #include "lib/stoutkit/windows/utf16.hpp"
 
 #include <gtest/gtest.h>
@@ -60,24 +61,8 @@ TEST(utf16_to_utf8, drops_invalid_surrogates)
 namespace {
 
 class programdata_test : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        if (const char* value = std::getenv("PROGRAMDATA")) {
-            saved_ = value;
-        }
-    }
-    void TearDown() override
-    {
-        if (saved_) {
-            ::setenv("PROGRAMDATA", saved_->c_str(), 1);
-        } else {
-            ::unsetenv("PROGRAMDATA");
-        }
-    }
-
 private:
-    std::optional<std::string> saved_;
+    stoutkit::util::testing::scoped_env saved_{"PROGRAMDATA"};
 };
 
 }  // namespace
