@@ -125,6 +125,12 @@ std::string format_n(const std::string& single, const std::string& plural, int n
         args...);
 }
 
+// A fixed text (no placeholders) translated in the calling code's domain.
+inline std::string tr(const std::string& msg)
+{
+    return translate(msg, STOUTKIT_LOCALE_DOMAIN);
+}
+
 }  // namespace
 
 }}  // namespace stoutkit::locale
