@@ -121,10 +121,12 @@ TARVIK_ACCESS_EXPORT void save_token(const std::string& token,
 TARVIK_ACCESS_EXPORT void delete_token(const boost::filesystem::path& token_file);
 
 // Asks the access service at service_url for a token in exchange for a login and a
-// password, over HTTPS only, trusting the CA certificate file. The five-argument form
-// also asks for a lifetime. Throws file_error (CA file), http_error (transfer, reply
-// without a token), api_error (error reply); a malformed error reply passes the JSON
-// layer's data_type_error.
+// password, over HTTPS only, trusting the CA certificate file. A redirect is followed
+// only within the service URL's scheme, host and port; one to another origin is an
+// http_error, and the login and password never leave. The five-argument form also asks
+// for a lifetime. Throws file_error (CA file), http_error (transfer, reply without a
+// token), api_error (error reply); a malformed error reply passes the JSON layer's
+// data_type_error.
 TARVIK_ACCESS_EXPORT std::string request_token(const std::string& service_url,
                                                const std::string& ca_file,
                                                const std::string& login,

@@ -195,4 +195,39 @@ TEST_F(TokenRequest, OnlyHttpsIsUsed)
     EXPECT_EQ(service_.request_log().size(), 1u);
 }
 
+TEST_F(TokenRequest, RedirectsStayWithinTheServiceOrigin)
+{
+    // The login and the password go on to the same scheme, host and port ...
+    const struct {
+        int status;
+        std::string location;
+    } same_origin[] = {
+        {307, service_.url() + "/v1/auth/token"},
+        {308, "/v1/auth/token"},
+    };
+    for (const auto& c : same_origin) {
+        SCOPED_TRACE(std::to_string(c.status) + " " + c.location);
+        const size_t before = service_.request_log().size();
+        service_.load_scenario(R"({"overrides": [{"method": "POST", "path": "/v1/auth/token",
+            "times": 1, "status": )" + std::to_string(c.status) + R"(, "body": "moved",
+            "headers": {"Location": ")" + c.location + R"("}}]})");
+        EXPECT_EQ(request("admin", "secret"), "tok-admin");
+        const auto followed = latest_request(before + 2);
+        EXPECT_EQ(followed.get<std::string>("body"), R"({"login":"admin","password":"secret"})");
+    }
+
+    // ... and never to another one: the same service on another port.
+    tarvik::test::LocalService elsewhere{{"access"}};
+    const std::string target = elsewhere.url() + "/v1/auth/token";
+    for (int status : {307, 308}) {
+        SCOPED_TRACE(status);
+        script(status, R"("moved")", R"({"Location": ")" + target + R"("})");
+        EXPECT_THROW_EXACT(request("admin", "secret"), tarvik_access::http_error,
+                           "Unable to reach the RBAC server at " + service_.url() +
+                               "/v1/auth/token due to the following error: refusing to follow "
+                               "a redirect to another host: " + target + ".");
+    }
+    EXPECT_TRUE(elsewhere.request_log().empty());
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "access/tarvik_access.hpp"
 #include "lib/src/version.hpp"
+#include "lib/stoutkit/locale/locale.hpp"
 
 #include <boost/algorithm/string/case_conv.hpp>
 #include <boost/algorithm/string/trim.hpp>
@@ -9,6 +10,7 @@
 #include <boost/locale/generator.hpp>
 #include <boost/locale/info.hpp>
 
+#include <algorithm>
 #include <locale>
 #include <stdexcept>
 
@@ -21,6 +23,12 @@ namespace {
 constexpr char API_PATH[] = "/vandrel/v1";
 constexpr char TOKEN_HEADER[] = "X-Authentication";
 
+bool is_control(char c)
+{
+    const auto byte = static_cast<unsigned char>(c);
+    return byte < 0x20 || byte == 0x7F;
+}
+
 std::string read_token(const std::string& token_file)
 {
     std::string token;
@@ -32,6 +40,12 @@ std::string read_token(const std::string& token_file)
     if (token.empty()) {
         throw std::runtime_error("No credentials supplied. See `tarvik access --help` to learn "
                                  "how to request an access token from Ordalis.");
+    }
+    // A line break would end the header early and start another one of the file's
+    // choosing; the token itself is never shown.
+    if (std::any_of(token.begin(), token.end(), is_control)) {
+        throw std::runtime_error(stoutkit::locale::format(
+            "The token in {1} contains control characters; it cannot be sent.", token_file));
     }
     return token;
 }

@@ -3,7 +3,8 @@
 // The vandrel API client of one action: forms URLs below the service's base path, sends
 // GET and POST requests with JSON bodies and the standard headers over HTTPS, and turns
 // replies into JSON documents or client errors. One HTTP connection (one transfer handle)
-// is reused for every request of the action. Not copyable; used from one thread.
+// is reused for every request of the action. Requests carry the token, so they follow a
+// redirect only within the service's own origin. Not copyable; used from one thread.
 
 #include "lib/src/client_error.hpp"
 #include "lib/stoutkit/curl/client.hpp"
@@ -22,9 +23,10 @@ class client {
 public:
     // service_url without trailing "/"; the CA file the service's certificate is checked
     // against; the token file. Throws std::runtime_error "No credentials supplied. ..."
-    // when there is no token file or it holds only white space; the access library's
-    // errors for an unreadable one, and the HTTP client's construction failure, pass
-    // through.
+    // when there is no token file or it holds only white space, and "The token in <token
+    // file> contains control characters; it cannot be sent." when the token, trimmed,
+    // holds a byte below 0x20 or 0x7F; the access library's errors for an unreadable one,
+    // and the HTTP client's construction failure, pass through.
     client(const std::string& service_url, const std::string& cacert,
            const std::string& token_file);
 

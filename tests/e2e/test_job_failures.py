@@ -1,9 +1,10 @@
 """tarvik-job run: refused submissions and failures while following, human and JSON."""
 
 import json
+import os
 
 import job_scenarios as sc
-from program_case import ProgramTestCase, main
+from program_case import TOKEN, LocalService, ProgramTestCase, main
 
 DEPLOY = "/vandrel/v1/command/deploy"
 
@@ -71,6 +72,33 @@ class JobFailureTest(ProgramTestCase):
             "Failed to submit job: Request to 'https://127.0.0.1:9/vandrel/v1/command/deploy' "
             "failed: "), run.stderr)
         self.assertEqual(list(json.loads(run.stdout)), ["error"])
+
+    def test_redirect_to_another_origin_keeps_the_token(self):
+        elsewhere = LocalService(modules=["vandrel"], scenario={})
+        elsewhere.start()
+        self.addCleanup(elsewhere.stop)
+        target = elsewhere.url + DEPLOY
+        self.scenario(sc.with_override(sc.finished_job("81"), method="POST", path=DEPLOY,
+                                       status=307, headers={"Location": target}))
+        run = self.run_program("run", "--nodes", "web01")
+        self.assertEqual(run.code, 1)
+        self.assertEqual(run.stderr,
+                         "Failed to submit job: Request to '%s%s' failed: refusing to follow a "
+                         "redirect to another host: %s\n" % (self.service.url, DEPLOY, target))
+        self.assertEqual(self.request_lines(), ["POST " + DEPLOY])
+        self.assertEqual(elsewhere.requests(), [])
+
+    def test_token_with_control_characters_is_not_sent(self):
+        self.scenario(sc.finished_job("81"))
+        token_file = os.path.join(self.home, "token-with-a-line-break")
+        self.write_file(token_file, TOKEN + "\nX-Other: 1\n")
+        run = self.run_program("--token-file", token_file, "run", "--nodes", "web01")
+        self.assertEqual(run.code, 1)
+        self.assertEqual(run.stderr, "The token in %s contains control characters; it cannot "
+                                     "be sent.\n" % token_file)
+        self.assertEqual(run.stdout, "")
+        self.assertNotIn(TOKEN, run.stderr)
+        self.assertEqual(self.requests(), [])
 
     def test_failure_while_following(self):
         scenario = sc.with_override(

@@ -7,6 +7,7 @@
     ANY  /redirect             ?to=URL (a path for the same host, or a full URL such as
                                http://...), ?status=N (302), ?header=Name:value as for /reply,
                                body "redirecting"
+    ANY  /loop                 302 back to itself (a redirect loop), body "redirecting"
     ANY  /continue             an interim "100 Continue" response, then the /reply reply
     GET  /stall                sends the headers and ?sent=N bytes (0) of a ?length=N (10)
                                byte body, then waits ?seconds=S (30) before the rest
@@ -56,6 +57,10 @@ def reply(ctx, req):
 def redirect(ctx, req):
     headers = [("Location", _one(req, "to", "/echo"))] + _headers(req)
     return server.Reply(int(_one(req, "status", "302")), "redirecting", headers)
+
+
+def loop(ctx, req):
+    return server.Reply(302, "redirecting", [("Location", "/loop")])
 
 
 def interim_continue(ctx, req):
@@ -115,6 +120,7 @@ ROUTES = (
     [(m, r"/echo", echo) for m in ANY]
     + [(m, r"/reply", reply) for m in ANY]
     + [(m, r"/redirect", redirect) for m in ANY]
+    + [(m, r"/loop", loop) for m in ANY]
     + [(m, r"/continue", interim_continue) for m in ANY]
     + [
         ("GET", r"/stall", stall),

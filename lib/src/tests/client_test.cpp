@@ -1,6 +1,7 @@
 #include "lib/src/client.hpp"
 
 #include "lib/stoutkit/util/testing/scoped_env.hpp"
+#include "tests/support/expect_throw.hpp"
 #include "tests/support/local_service.hpp"
 
 #include <gtest/gtest.h>
@@ -243,6 +244,44 @@ TEST_F(ClientServiceTest, FailuresBecomeClientErrors)
     EXPECT_EQ(log().size(), 4u);
 }
 
+TEST_F(ClientServiceTest, TheTokenStaysWithTheServiceOrigin)
+{
+    // Another origin: a second service on another port.
+    tarvik::test::LocalService elsewhere{{"vandrel"}};
+    const std::string away_job = elsewhere.url() + "/vandrel/v1/jobs/81";
+    const std::string away_deploy = elsewhere.url() + "/vandrel/v1/command/deploy";
+    service_.load_scenario(R"({"jobs":{"81":{"timeline":[{"state":"running"}]}},
+        "overrides":[
+          {"method":"GET","path":"/vandrel/v1/jobs/moved","status":302,
+           "headers":{"Location":"/vandrel/v1/jobs/81"}},
+          {"method":"GET","path":"/vandrel/v1/jobs/away","status":302,
+           "headers":{"Location":")" + away_job + R"("}},
+          {"method":"POST","path":"/vandrel/v1/command/deploy","status":307,
+           "headers":{"Location":")" + away_deploy + R"("}}]})");
+    write_token("0123456789abcdef\n");
+    client c(service_.url(), service_.ca_file(), token_file_);
+
+    // Within the service's origin the redirect is followed, with the token.
+    EXPECT_EQ(c.get_json(c.build_url("/jobs/moved")).get<std::string>("name"), "81");
+    const auto entries = log();
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[1].get<std::string>("path"), "/vandrel/v1/jobs/81");
+    EXPECT_EQ(header(entries[1], "X-Authentication"), "0123456789abcdef");
+
+    // To another origin it is a failed transfer, and nothing reaches the other service.
+    const std::string refused = "refusing to follow a redirect to another host: ";
+    const std::string job_url = c.build_url("/jobs/away");
+    EXPECT_THROW_EXACT(c.get_json(job_url), connection_error,
+                       "Request to '" + job_url + "' failed: " + refused + away_job);
+    EXPECT_THROW_EXACT(c.get(job_url), stoutkit::curl::http_request_exception, refused + away_job);
+    const std::string deploy_url = c.build_url("/command/deploy");
+    EXPECT_THROW_EXACT(c.post_json(deploy_url, JsonContainer(R"({"scope":{"nodes":["a"]}})")),
+                       connection_error,
+                       "Request to '" + deploy_url + "' failed: " + refused + away_deploy);
+    EXPECT_TRUE(elsewhere.request_log().empty());
+    EXPECT_EQ(log().size(), 5u);
+}
+
 TEST_F(ClientTest, OnlyHttps)
 {
     // Refused before any connection is tried, so no service is needed: with plain HTTP
@@ -277,6 +316,31 @@ TEST_F(ClientTest, NoTokenNoClient)
             EXPECT_STREQ(e.what(), NO_CREDENTIALS);
         }
     }
+}
+
+TEST_F(ClientTest, TokenWithControlCharactersIsRefused)
+{
+    // Nothing listens at the service URL: the constructor must fail before any request.
+    const std::string message =
+        "The token in " + token_file_ + " contains control characters; it cannot be sent.";
+    const std::string contents[] = {
+        "abc\nX-Other: 1",
+        "abc\r\nX-Other: 1\r\n",
+        "abc\rdef",
+        "abc\tdef",
+        "abc\x7f",
+        std::string("abc\0def", 7),
+        "\x1b[31mabc",
+    };
+    for (const auto& content : contents) {
+        SCOPED_TRACE(testing::PrintToString(content));
+        write_token(content);
+        EXPECT_THROW_EXACT(client("https://127.0.0.1:1", "", token_file_), std::runtime_error,
+                           message);
+    }
+    // Bytes of UTF-8 text above 0x7F are no control characters.
+    write_token("abc\xc3\xa9\n");
+    EXPECT_NO_THROW(client("https://127.0.0.1:1", "", token_file_));
 }
 
 }  // namespace

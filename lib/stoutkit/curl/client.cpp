@@ -4,6 +4,7 @@
 #include "lib/stoutkit/locale/locale.hpp"
 #include "lib/stoutkit/logging/logging.hpp"
 
+#include <boost/algorithm/string/case_conv.hpp>
 #include <boost/algorithm/string/predicate.hpp>
 #include <boost/filesystem/path.hpp>
 #include <boost/nowide/cstdio.hpp>
@@ -13,6 +14,7 @@
 #include <cctype>
 #include <cstring>
 #include <exception>
+#include <memory>
 #include <new>
 #include <utility>
 
@@ -34,6 +36,51 @@ const int MAX_RESERVED_BODY = 64 * 1024 * 1024;
 const char* const SECRET_HEADERS[] = {"X-Authentication", "Authorization",
                                       "Proxy-Authorization", "Cookie", "Set-Cookie"};
 const char* const MASK = "***";
+
+// A redirect loop ends here instead of running until the time-out.
+const long MAX_REDIRECTS = 10;
+
+bool is_secret_header(const std::string& name)
+{
+    for (const char* secret : SECRET_HEADERS) {
+        if (boost::algorithm::iequals(name, secret)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+struct url_origin
+{
+    std::string scheme;
+    std::string host;
+    std::string port;
+};
+
+// Read with libcurl's own URL parser, so the origin is the one libcurl connects to.
+bool parse_origin(const std::string& url, url_origin& origin)
+{
+    std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> parsed(curl_url(), curl_url_cleanup);
+    if (!parsed || curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) {
+        return false;
+    }
+    auto part = [&parsed](CURLUPart which, unsigned int flags, std::string& out) {
+        char* text = nullptr;
+        if (curl_url_get(parsed.get(), which, &text, flags) != CURLUE_OK || !text) {
+            return false;
+        }
+        std::unique_ptr<char, decltype(&curl_free)> owned(text, curl_free);
+        out = owned.get();
+        return true;
+    };
+    if (!part(CURLUPART_SCHEME, 0, origin.scheme) || !part(CURLUPART_HOST, 0, origin.host) ||
+        !part(CURLUPART_PORT, CURLU_DEFAULT_PORT, origin.port)) {
+        return false;
+    }
+    boost::algorithm::to_lower(origin.scheme);
+    boost::algorithm::to_lower(origin.host);
+    return true;
+}
 
 // libcurl's global state lives from the first handle to process exit.
 struct global_init
@@ -99,14 +146,8 @@ std::string mask_headers(const std::string& block)
             }
         }
         size_t colon = line.find(':');
-        if (colon < value_end) {
-            std::string name = trim(line.substr(0, colon));
-            for (const char* secret : SECRET_HEADERS) {
-                if (boost::algorithm::iequals(name, secret)) {
-                    line = line.substr(0, colon) + ": " + MASK + line.substr(value_end);
-                    break;
-                }
-            }
+        if (colon < value_end && is_secret_header(trim(line.substr(0, colon)))) {
+            line = line.substr(0, colon) + ": " + MASK + line.substr(value_end);
         }
         result += line;
         start = end;
@@ -133,6 +174,31 @@ struct error_buffer_guard
 };
 
 }  // namespace
+
+bool same_origin(const std::string& url, const std::string& other_url)
+{
+    url_origin first;
+    url_origin second;
+    return parse_origin(url, first) && parse_origin(other_url, second) &&
+           first.scheme == second.scheme && first.host == second.host && first.port == second.port;
+}
+
+bool carries_credential(const request& req)
+{
+    if (!req.body().empty()) {
+        return true;
+    }
+    bool found = false;
+    req.each_cookie([&found](const std::string&, const std::string&) {
+        found = true;
+        return false;
+    });
+    req.each_header([&found](const std::string& name, const std::string&) {
+        found = found || is_secret_header(name);
+        return !found;
+    });
+    return found;
+}
 
 curl_handle::curl_handle() : util::scoped_resource<CURL*>(nullptr, cleanup)
 {
@@ -203,7 +269,7 @@ void curl_escaped_string::cleanup(const char* text)
 }
 
 client::context::context(const request& req_, response& res_)
-    : req(req_), res(res_), read_offset(0)
+    : req(req_), res(res_), read_offset(0), handle(nullptr)
 {
 }
 
@@ -316,10 +382,12 @@ response client::perform(http_method method, const request& req)
     CURL* handle = handle_or_throw();
     response res;
     context ctx(req, res);
+    ctx.handle = handle;
 
     curl_easy_reset(handle);
     curl_easy_setopt_maybe(ctx, CURLOPT_NOPROGRESS, 1L);
     curl_easy_setopt_maybe(ctx, CURLOPT_FOLLOWLOCATION, 1L);
+    set_redirects(ctx);
     // HTTP/2 status lines ("HTTP/2 401") carry no status for the status-line rule, and its
     // header names are lower-case: a service error would read as a success.
     curl_easy_setopt_maybe(ctx, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
@@ -341,6 +409,9 @@ response client::perform(http_method method, const request& req)
     set_proxy_info(ctx);
 
     CURLcode result = curl_easy_perform(handle);
+    if (result == CURLE_ABORTED_BY_CALLBACK && !ctx.refused_url.empty()) {
+        throw http_request_exception(req, _("refusing to follow a redirect to another host: {1}", ctx.refused_url));
+    }
     if (result != CURLE_OK) {
         throw http_request_exception(req, curl_easy_strerror(result));
     }
@@ -348,6 +419,18 @@ response client::perform(http_method method, const request& req)
 
     res.body(std::move(ctx.response_buffer));
     return res;
+}
+
+void client::set_redirects(context& ctx)
+{
+    curl_easy_setopt_maybe(ctx, CURLOPT_MAXREDIRS, MAX_REDIRECTS);
+    // libcurl re-sends custom headers, and a 307/308 body, to whichever host a redirect
+    // names. The check runs before every request of the transfer, once its connection is
+    // up and before anything is sent on it.
+    if (carries_credential(ctx.req)) {
+        curl_easy_setopt_maybe(ctx, CURLOPT_PREREQFUNCTION, check_origin);
+        curl_easy_setopt_maybe(ctx, CURLOPT_PREREQDATA, static_cast<void*>(&ctx));
+    }
 }
 
 void client::set_method(context& ctx, http_method method)
@@ -600,6 +683,29 @@ int client::debug(CURL*, curl_infotype type, char* data, size_t size, void*)
         // A record that cannot be written is not worth failing the transfer for.
     }
     return 0;
+}
+
+int client::check_origin(void* ptr, char*, char*, int, int)
+{
+    try {
+        auto ctx = static_cast<context*>(ptr);
+        char* url = nullptr;
+        if (curl_easy_getinfo(ctx->handle, CURLINFO_EFFECTIVE_URL, &url) != CURLE_OK || !url) {
+            return CURL_PREREQFUNC_ABORT;
+        }
+        // The first request is the caller's own URL: it fixes the origin.
+        if (ctx->origin_url.empty()) {
+            ctx->origin_url = url;
+            return CURL_PREREQFUNC_OK;
+        }
+        if (same_origin(ctx->origin_url, url)) {
+            return CURL_PREREQFUNC_OK;
+        }
+        ctx->refused_url = url;
+    } catch (...) {
+        // Without a verdict the request must not go out.
+    }
+    return CURL_PREREQFUNC_ABORT;
 }
 
 void client::download_file(const request& req, const std::string& file_path,

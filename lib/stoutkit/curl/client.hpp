@@ -10,10 +10,17 @@
 //     stoutkit::curl::response res = client.get(req);   // 404 and 500 are responses too
 //
 // Only a failure to set a transfer up or to carry it out throws (see http_exceptions.hpp);
-// the client stays usable afterwards. Transfers are held to HTTP/1.1, TLS verification is
-// libcurl's (on), redirects are followed but never leave the allowed protocols, and an
-// https request is never redirected to another protocol. One client serves one transfer at
-// a time and is not shared between threads.
+// the client stays usable afterwards. Transfers are held to HTTP/1.1 and TLS verification
+// is libcurl's (on). One client serves one transfer at a time and is not shared between
+// threads.
+//
+// Redirects are followed, at most 10 of them per transfer, and never leave the allowed
+// protocols; an https request is never redirected to another protocol. A request that
+// carries a credential (see carries_credential) follows a redirect only within its own
+// origin (see same_origin): libcurl would otherwise hand the token header, or a body with
+// a password, to whatever host the redirect names. Such a redirect fails the transfer
+// before anything is sent to the other host, with http_request_exception "refusing to
+// follow a redirect to another host: <target URL>".
 
 #include "lib/stoutkit/curl/http_exceptions.hpp"
 #include "lib/stoutkit/curl/request.hpp"
@@ -93,6 +100,17 @@ private:
     FILE* _fp;
 };
 
+// Whether two absolute URLs share scheme, host and port (the default port of the scheme
+// when none is written; scheme and host compared without regard to letter case). A host
+// name and its address are different hosts. A URL that does not parse shares no origin
+// with anything.
+bool same_origin(const std::string& url, const std::string& other_url);
+
+// Whether a request carries a credential: a header whose value a trace masks
+// (X-Authentication, Authorization, Proxy-Authorization, Cookie; any letter case), a
+// cookie, or a body. Such a request never follows a redirect to another origin.
+bool carries_credential(const request& req);
+
 // Test access to the callbacks and steps of a transfer (defined by the unit tests only).
 struct client_internals;
 
@@ -112,8 +130,10 @@ public:
 
     // Each returns the response of the final exchange (redirects are followed); every HTTP
     // status, 4xx and 5xx too, is a response. Throws http_request_exception when the
-    // transfer fails (libcurl's text) and http_curl_setup_exception when libcurl refuses an
-    // option. The request body is sent with its exact length.
+    // transfer fails (libcurl's text, "Number of redirects hit maximum amount" among them)
+    // or a credential would leave its origin through a redirect, and
+    // http_curl_setup_exception when libcurl refuses an option. The request body is sent
+    // with its exact length.
     response get(const request& req);
     response post(const request& req);
     response put(const request& req);
@@ -159,12 +179,18 @@ private:
         size_t read_offset;
         curl_list request_headers;
         std::string response_buffer;
+        // The redirect guard's state: the transfer's handle, the URL of its first request
+        // as libcurl resolved it, and the target of a redirect it refused.
+        CURL* handle;
+        std::string origin_url;
+        std::string refused_url;
     };
 
     response perform(http_method method, const request& req);
     void download_file_helper(const request& req, const std::string& file_path,
                               response* res, boost::optional<boost::filesystem::perms> perms);
 
+    void set_redirects(context& ctx);
     void set_method(context& ctx, http_method method);
     void set_url(context& ctx);
     void set_headers(context& ctx);
@@ -193,6 +219,8 @@ private:
     static size_t write_header(char* buffer, size_t size, size_t count, void* ptr);
     static size_t write_file(char* buffer, size_t size, size_t count, void* ptr);
     static int debug(CURL* handle, curl_infotype type, char* data, size_t size, void* ptr);
+    static int check_origin(void* ptr, char* primary_ip, char* local_ip, int primary_port,
+                            int local_port);
 
     std::string _ca_cert;
     std::string _client_cert;

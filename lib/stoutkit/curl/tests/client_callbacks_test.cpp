@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -290,6 +291,70 @@ TEST(Client, MovedFromClientThrowsInsteadOfUsingANullHandle)
     // Moving a handle back makes the client usable again.
     a = std::move(b);
     EXPECT_EQ(handle, a.get_handle()->get());
+}
+
+TEST(Client, SameOrigin)
+{
+    struct Case {
+        const char* url;
+        const char* other;
+        bool same;
+    };
+    const Case cases[] = {
+        {"https://h/a", "https://h/b?x=1", true},
+        {"https://h", "https://h:443/", true},
+        {"http://h/", "http://h:80/x", true},
+        {"https://H.example/", "HTTPS://h.EXAMPLE:443/", true},
+        {"https://127.0.0.1:8443/a", "https://127.0.0.1:8443/vandrel/v1#f", true},
+        {"https://h/", "https://h:8443/", false},
+        {"https://127.0.0.1:8443/", "https://127.0.0.1:8444/", false},
+        {"https://h/", "http://h/", false},
+        {"https://h:80/", "http://h:80/", false},
+        {"https://h/", "https://g/", false},
+        {"https://h/", "https://h.evil/", false},
+        {"https://h/", "https://h@evil/", false},
+        {"https://127.0.0.1:8443/", "https://localhost:8443/", false},
+        {"https://h/", "/relative", false},
+        {"https://h/", "", false},
+        {"not a url", "not a url", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.url) + " | " + c.other);
+        EXPECT_EQ(c.same, same_origin(c.url, c.other));
+        EXPECT_EQ(c.same, same_origin(c.other, c.url));
+    }
+}
+
+TEST(Client, CarriesCredential)
+{
+    struct Case {
+        const char* what;
+        std::function<void(request&)> fill;
+        bool credential;
+    };
+    const Case cases[] = {
+        {"nothing", [](request&) {}, false},
+        {"ordinary headers",
+         [](request& r) {
+             r.add_header("Accept-Language", "en;q=0.1");
+             r.add_header("User-Agent", "VandrelClient/2.5.4");
+         },
+         false},
+        {"token header", [](request& r) { r.add_header("X-Authentication", "t"); }, true},
+        {"token header in other letter case", [](request& r) { r.add_header("x-authentication", "t"); }, true},
+        {"authorization", [](request& r) { r.add_header("Authorization", "Basic x"); }, true},
+        {"proxy authorization", [](request& r) { r.add_header("Proxy-Authorization", "Basic x"); }, true},
+        {"cookie header", [](request& r) { r.add_header("Cookie", "s=1"); }, true},
+        {"cookie", [](request& r) { r.add_cookie("s", "1"); }, true},
+        {"body", [](request& r) { r.body(R"({"password":"p"})", "application/json"); }, true},
+        {"empty body", [](request& r) { r.body("", "application/json"); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        request req("https://h/x");
+        c.fill(req);
+        EXPECT_EQ(c.credential, carries_credential(req));
+    }
 }
 
 TEST(Client, UnknownMethodIsARequestException)

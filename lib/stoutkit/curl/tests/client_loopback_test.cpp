@@ -3,12 +3,14 @@
 #include "lib/stoutkit/curl/client.hpp"
 
 #include "lib/stoutkit/logging/logging.hpp"
+#include "tests/support/expect_throw.hpp"
 #include "tests/support/local_service.hpp"
 
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
 
 #include <arpa/inet.h>
+#include <functional>
 #include <netinet/in.h>
 #include <set>
 #include <string>
@@ -230,6 +232,133 @@ TEST_F(LoopbackTest, RedirectToHttpIsRefusedEvenWhenHttpIsAllowed)
             }
         },
         http_request_exception);
+}
+
+// A second service: another origin, since its port differs.
+class CrossOriginTest : public LoopbackTest
+{
+protected:
+    void TearDown() override
+    {
+        if (HasFailure()) {
+            std::cerr << "request log of the other origin:\n";
+            for (const auto& line : elsewhere.request_log()) {
+                std::cerr << line << "\n";
+            }
+        }
+        LoopbackTest::TearDown();
+    }
+
+    LocalService elsewhere{{"generic"}};
+};
+
+TEST_F(CrossOriginTest, CredentialsNeverFollowARedirectToAnotherOrigin)
+{
+    const std::string away = elsewhere.url() + "/echo?from=redirect";
+    // The same server under another host name is another origin too.
+    const std::string by_name = "https://localhost:" + std::to_string(service.port()) + "/echo";
+    const auto token = [](request& r) { r.add_header("X-Authentication", "token-abc"); };
+    const auto cookie = [](request& r) { r.add_cookie("session", "cookie-def"); };
+    const auto password = [](request& r) { r.body(R"({"password":"pw-ghi"})", "application/json"); };
+    struct Case {
+        std::function<void(request&)> fill;
+        const char* method;
+        int status;
+        std::string target;
+    };
+    const Case cases[] = {
+        {token, "GET", 302, away},
+        {token, "POST", 301, away},
+        {cookie, "GET", 302, away},
+        {password, "POST", 307, away},
+        {password, "POST", 308, away},
+        // The method would become GET and the body stay behind, but the headers would go.
+        {password, "POST", 303, away},
+        {token, "GET", 302, by_name},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.method) + " " + std::to_string(c.status) + " " + c.target);
+        request req(url("/redirect?status=" + std::to_string(c.status) + "&to=" + c.target));
+        c.fill(req);
+        EXPECT_THROW_EXACT(std::string(c.method) == "GET" ? https.get(req) : https.post(req),
+                           http_request_exception,
+                           "refusing to follow a redirect to another host: " + c.target);
+        EXPECT_EQ("fine", https.get(request(url("/reply?body=fine"))).body());
+    }
+    EXPECT_TRUE(elsewhere.request_log().empty());
+    // Only the redirecting requests, and the checks after each, reached the first service.
+    for (const auto& line : service.request_log()) {
+        EXPECT_EQ(std::string::npos, line.find("\"/echo\"")) << line;
+    }
+    EXPECT_EQ(2 * (sizeof cases / sizeof cases[0]), service.request_log().size());
+}
+
+TEST_F(CrossOriginTest, RequestsWithoutCredentialsFollowAnyOrigin)
+{
+    auto res = https.get(request(url("/redirect?to=" + elsewhere.url() + "/reply%3Fbody%3Dthere")));
+    EXPECT_EQ(200, res.status_code());
+    EXPECT_EQ("there", res.body());
+    EXPECT_EQ(1u, elsewhere.request_log().size());
+}
+
+TEST_F(LoopbackTest, CredentialsFollowRedirectsWithinTheirOrigin)
+{
+    struct Case {
+        const char* method;
+        int status;
+        std::string target;
+        const char* method_after;
+        std::string body_after;
+    };
+    const std::string body = R"({"password":"pw-ghi"})";
+    const Case cases[] = {
+        {"GET", 302, "/echo", "GET", ""},
+        {"GET", 302, url("/echo"), "GET", ""},
+        {"GET", 301, "https://127.0.0.1:" + std::to_string(service.port()) + "/echo", "GET", ""},
+        {"POST", 307, "/echo", "POST", body},
+        {"POST", 308, url("/echo"), "POST", body},
+        // libcurl's method rules stay: a POST answered with 303 goes on as a GET.
+        {"POST", 303, "/echo", "GET", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.method) + " " + std::to_string(c.status) + " " + c.target);
+        request req(url("/redirect?status=" + std::to_string(c.status) + "&to=" + c.target));
+        req.add_header("X-Authentication", "token-abc");
+        if (std::string(c.method) == "POST") {
+            req.body(body, "application/json");
+        }
+        auto res = std::string(c.method) == "GET" ? https.get(req) : https.post(req);
+        ASSERT_EQ(200, res.status_code()) << res.body();
+
+        rapidjson::Document echo;
+        echo.Parse(res.body().c_str());
+        ASSERT_TRUE(echo.IsObject()) << res.body();
+        EXPECT_STREQ(c.method_after, echo["method"].GetString());
+        EXPECT_EQ(c.body_after, echo["body"].GetString());
+        bool token_sent = false;
+        for (const auto& h : echo["headers"].GetArray()) {
+            token_sent |= std::string(h[0].GetString()) == "X-Authentication" &&
+                          std::string(h[1].GetString()) == "token-abc";
+        }
+        EXPECT_TRUE(token_sent);
+    }
+}
+
+TEST_F(LoopbackTest, RedirectLoopEndsAfterTenHops)
+{
+    for (bool credential : {false, true}) {
+        SCOPED_TRACE(credential ? "with a token" : "without a token");
+        const size_t before = service.request_log().size();
+        request req(url("/loop"));
+        req.timeout(20000);  // an endless loop fails instead of hanging the test
+        if (credential) {
+            req.add_header("X-Authentication", "token-abc");
+        }
+        EXPECT_THROW_EXACT(https.get(req), http_request_exception,
+                           "Number of redirects hit maximum amount");
+        // The request itself and ten redirects.
+        EXPECT_EQ(before + 11, service.request_log().size());
+    }
 }
 
 TEST_F(LoopbackTest, VerifiesTheServerCertificate)
