@@ -1,5 +1,7 @@
 #include "cli/mustangler.hpp"
 
+#include "tests/support/expect_throw.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,7 +9,6 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
-#include <typeinfo>
 #include <vector>
 
 namespace second_unit {
@@ -29,17 +30,6 @@ std::string join(const Words& words, const std::string& separator) {
 std::string golden(std::string text) {
     std::replace(text.begin(), text.end(), '~', ' ');
     return text;
-}
-
-template <typename E, typename F>
-void expectThrow(F&& statement, const std::string& message) {
-    try {
-        statement();
-        ADD_FAILURE() << "nothing thrown, expected " << typeid(E).name();
-    } catch (const std::exception& e) {
-        EXPECT_TRUE(typeid(e) == typeid(E)) << "thrown " << typeid(e).name() << ", expected " << typeid(E).name();
-        EXPECT_EQ(e.what(), message);
-    }
 }
 
 int parseWords(Mustangler::Mustangler& parser, Words words) {
@@ -311,9 +301,9 @@ TEST_F(ParserTest, CallbacksRejectValuesAndArguments) {
         Program program;
         const auto parse = [&] { parseWords(program.parser, test.args); };
         if (test.flag_error) {
-            expectThrow<Mustangler::flag_validation_error>(parse, test.message);
+            tarvik_test::expect_throw_exact<Mustangler::flag_validation_error>(parse, test.message);
         } else {
-            expectThrow<Mustangler::action_validation_error>(parse, test.message);
+            tarvik_test::expect_throw_exact<Mustangler::action_validation_error>(parse, test.message);
         }
         EXPECT_EQ(program.globals(), Globals().text());
         EXPECT_TRUE(program.parser.getParsedActions().empty());
@@ -368,26 +358,30 @@ TEST_F(ParserTest, FlagAliasesShareOneValue) {
 TEST_F(ParserTest, MisuseThrowsInsteadOfFailingSilently) {
     Program program;
     auto& parser = program.parser;
-    expectThrow<Mustangler::undefined_flag_error>([&] { parser.getFlagValue<bool>("nope"); }, "undefined flag: nope");
-    expectThrow<Mustangler::undefined_flag_error>([&] { parser.setFlag<int>("nope", 1); }, "undefined flag: nope");
-    expectThrow<Mustangler::undefined_flag_error>([&] { parser.checkAndGetTypeOfFlag("nope"); },
-                                                  "undefined flag: nope");
+    EXPECT_THROW_EXACT(parser.getFlagValue<bool>("nope"), Mustangler::undefined_flag_error,
+                       "undefined flag: nope");
+    EXPECT_THROW_EXACT(parser.setFlag<int>("nope", 1), Mustangler::undefined_flag_error,
+                       "undefined flag: nope");
+    EXPECT_THROW_EXACT(parser.checkAndGetTypeOfFlag("nope"), Mustangler::undefined_flag_error,
+                       "undefined flag: nope");
     // An action's flag is out of reach while no action context is current.
-    expectThrow<Mustangler::undefined_flag_error>([&] { parser.getFlagValue<int>("limit"); }, "undefined flag: limit");
-    expectThrow<Mustangler::mustangler_error>([&] { parser.getFlagValue<std::string>("concurrency"); },
-                                              "flag 'concurrency' does not hold a value of the requested type");
-    expectThrow<Mustangler::mustangler_error>([&] { parser.setFlag<bool>("c", true); },
-                                              "flag 'c' does not hold a value of the requested type");
-    expectThrow<Mustangler::mustangler_error>(
-        [&] { parser.defineActionFlag<bool>("nope", "x", "X", false, nullptr); }, "undefined action: nope");
+    EXPECT_THROW_EXACT(parser.getFlagValue<int>("limit"), Mustangler::undefined_flag_error,
+                       "undefined flag: limit");
+    EXPECT_THROW_EXACT(parser.getFlagValue<std::string>("concurrency"),
+                       Mustangler::mustangler_error,
+                       "flag 'concurrency' does not hold a value of the requested type");
+    EXPECT_THROW_EXACT(parser.setFlag<bool>("c", true), Mustangler::mustangler_error,
+                       "flag 'c' does not hold a value of the requested type");
+    EXPECT_THROW_EXACT(parser.defineActionFlag<bool>("nope", "x", "X", false, nullptr),
+                       Mustangler::mustangler_error, "undefined action: nope");
     EXPECT_FALSE(parser.isActionFlag("nope", "x"));
     EXPECT_FALSE(parser.isActionDefined("nope"));
     EXPECT_TRUE(parser.isActionFlag("run", "format"));
 
     // A rejected value leaves the old one in place.
     parser.setFlag<int>("lines", 4);
-    expectThrow<Mustangler::flag_validation_error>([&] { parser.setFlag<int>("lines", -1); },
-                                                   "failed to validate 'lines' flag: bad");
+    EXPECT_THROW_EXACT(parser.setFlag<int>("lines", -1), Mustangler::flag_validation_error,
+                       "failed to validate 'lines' flag: bad");
     EXPECT_EQ(parser.getFlagValue<int>("lines"), 4);
 
     // Redefining an action drops its flags.
