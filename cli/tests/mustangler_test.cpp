@@ -284,6 +284,61 @@ TEST_F(ParserTest, ChainedActionsRunInOrder) {
     }
 }
 
+TEST_F(ParserTest, FirstActionContextReadsTheFlagsOfTheActionThatRunsFirst) {
+    struct Case {
+        Words args;
+        std::string inside;  // format, or the error, and c while the guard lives
+        std::string after;   // format, or the error, once it is gone
+    };
+    const auto read = [](Mustangler::Mustangler& parser) {
+        std::string format;
+        try {
+            format = "format=" + parser.getFlagValue<std::string>("format");
+        } catch (const Mustangler::undefined_flag_error& e) {
+            format = e.what();
+        }
+        return format + " c=" + std::to_string(parser.getFlagValue<int>("c"));
+    };
+    const Case cases[] = {
+        {{"run", "a", "--format", "json", "+", "run", "b"}, "format=json c=0", "format= c=0"},
+        {{"-c", "2", "run", "a", "+", "run", "b", "--format", "xml"}, "format= c=2",
+         "format=xml c=2"},
+        {{"run", "a", "--format", "json", "+", "show"}, "format=json c=0",
+         "undefined flag: format c=0"},
+        {{"show", "+", "run", "a", "--format", "json"}, "undefined flag: format c=0",
+         "format=json c=0"},
+        // Without an action the global context stays current.
+        {{"-c", "3"}, "undefined flag: format c=3", "undefined flag: format c=3"},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE("prog " + join(test.args, " "));
+        Program program;
+        ASSERT_EQ(parseWords(program.parser, test.args), 0);
+        {
+            Mustangler::FirstActionContext first(program.parser);
+            EXPECT_EQ(read(program.parser), test.inside);
+        }
+        EXPECT_EQ(read(program.parser), test.after);
+    }
+
+    Program program;
+    EXPECT_EQ(program.parser.getFirstActionContextIdx(), Mustangler::NO_CONTEXT_IDX);
+    parseWords(program.parser, {"-c", "1", "show", "+", "run", "a"});
+    EXPECT_EQ(program.parser.getFirstActionContextIdx(), 1);
+}
+
+TEST_F(ParserTest, AFlagCallbackCanTellTheFirstActionFromLaterOnes) {
+    Program program;
+    auto& parser = program.parser;
+    std::vector<bool> first_action;
+    parser.defineActionFlag<int>("run", "retries", "Retries", 0, [&](int&) {
+        first_action.push_back(parser.getContextIdxIfDefined("retries") ==
+                               parser.getFirstActionContextIdx());
+    });
+    ASSERT_EQ(parseWords(parser, {"run", "a", "--retries", "1", "+", "run", "b", "--retries", "2"}), 0);
+    EXPECT_EQ(first_action, (std::vector<bool>{true, false}));
+}
+
 TEST_F(ParserTest, CallbacksRejectValuesAndArguments) {
     struct Case {
         Words args;
