@@ -22,19 +22,18 @@ using stoutkit::json_container::DataType;
 using stoutkit::json_container::JsonContainer;
 using stoutkit::json_container::JsonContainerKey;
 using stoutkit::locale::format;
-using stoutkit::locale::translate;
+using stoutkit::locale::tr;
 
 namespace {
 
-const char* const DOMAIN = "vandrel-client";
 
 // Titles are translated when asked for, so they follow the catalogue in use then.
 const std::map<std::string, std::pair<std::function<std::string()>, ColorCode>> NODE_SECTION_TITLES{
-    {"failed", {[] { return translate("FAILED RUNS", DOMAIN); }, ColorCode::Red}},
-    {"finished", {[] { return translate("COMPLETED RUNS", DOMAIN); }, ColorCode::Green}},
-    {"skipped", {[] { return translate("SKIPPED RUNS", DOMAIN); }, ColorCode::Yellow}},
-    {"running", {[] { return translate("IN-PROGRESS RUNS", DOMAIN); }, ColorCode::None}},
-    {"new", {[] { return translate("UPCOMING RUNS", DOMAIN); }, ColorCode::None}},
+    {"failed", {[] { return tr("FAILED RUNS"); }, ColorCode::Red}},
+    {"finished", {[] { return tr("COMPLETED RUNS"); }, ColorCode::Green}},
+    {"skipped", {[] { return tr("SKIPPED RUNS"); }, ColorCode::Yellow}},
+    {"running", {[] { return tr("IN-PROGRESS RUNS"); }, ColorCode::None}},
+    {"new", {[] { return tr("UPCOMING RUNS"); }, ColorCode::None}},
 };
 
 Color::colored_string plain(std::string text)
@@ -85,7 +84,7 @@ void DefaultDeployJobDetailPrinter::printHeader(const JsonContainer& job, bool& 
     auto table = getHeaderInfoTableWriter(job);
     if (!job.getWithDefault<bool>(std::vector<JsonContainerKey>{"options", "enforce_environment"},
                                   true)) {
-        table.addRow({plain(translate("Enforce env:", DOMAIN)), plain("false")});
+        table.addRow({plain(tr("Enforce env:")), plain("false")});
     }
 
     noop = job.getWithDefault<bool>(std::vector<JsonContainerKey>{"options", "noop"}, false);
@@ -95,17 +94,17 @@ void DefaultDeployJobDetailPrinter::printHeader(const JsonContainer& job, bool& 
     } else if (job.getWithDefault<bool>(std::vector<JsonContainerKey>{"options", "no_noop"}, false)) {
         run_mode = "--no-noop";
     } else {
-        run_mode = translate("Enforcement", DOMAIN);
+        run_mode = tr("Enforcement");
     }
-    table.addRow({plain(translate("Run mode:", DOMAIN)), plain(run_mode)});
-    table.addRow({plain(translate("Nodes:", DOMAIN)), plain(std::to_string(job.get<int>("node_count")))});
+    table.addRow({plain(tr("Run mode:")), plain(run_mode)});
+    table.addRow({plain(tr("Nodes:")), plain(std::to_string(job.get<int>("node_count")))});
 
     // Read before anything is written, so a job that cannot be shown leaves no header.
     auto target = targetLine(job);
 
     table.write(out_, 2);
     println("");
-    println(translate("Target:", DOMAIN));
+    println(tr("Target:"));
     println(target);
     println("");
 }

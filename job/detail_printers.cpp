@@ -19,7 +19,7 @@ using stoutkit::json_container::DataType;
 using stoutkit::json_container::json_value;
 using stoutkit::json_container::JsonContainer;
 using stoutkit::json_container::JsonContainerKey;
-using stoutkit::locale::translate;
+using stoutkit::locale::tr;
 using PaddingStyle = JsonJobPrinterBase::PaddingStyle;
 
 const std::vector<std::string> NODE_STATUS_ORDER{"failed", "finished", "skipped", "running", "new"};
@@ -28,7 +28,6 @@ const Color::colored_string EMPTY_COLORLESS_STRING{"", ColorCode::None};
 
 namespace {
 
-const char* const DOMAIN = "vandrel-client";
 
 const std::string SECTION_RULE(74, '-');
 
@@ -146,7 +145,7 @@ void DefaultJobDetailPrinter::printFooter() {}
 
 void DefaultJobDetailPrinter::printNoNodes()
 {
-    println(color_.red(translate("No nodes to display", DOMAIN)));
+    println(color_.red(tr("No nodes to display")));
 }
 
 void DefaultJobDetailPrinter::printNodesSection(const Color::colored_string& title,
@@ -169,7 +168,7 @@ Util::TableWriter<Color::colored_string> DefaultJobDetailPrinter::getHeaderInfoT
     const JsonContainer& job)
 {
     Util::TableWriter<Color::colored_string> table;
-    auto label = [](const char* text) { return plain(translate(text, DOMAIN)); };
+    auto label = [](const char* text) { return plain(tr(text)); };
 
     // The service sends at least one status entry; without one, the rows that need
     // the start or the current state are left out rather than read past the reply.
@@ -217,7 +216,7 @@ Util::TableWriter<Color::colored_string> DefaultJobDetailPrinter::getHeaderInfoT
 
     table.addRow({label("User:"),
                   plain(job.getWithDefault<std::string>(std::vector<JsonContainerKey>{"owner", "login"},
-                                                        translate("Unknown", DOMAIN)))});
+                                                        tr("Unknown")))});
     return table;
 }
 

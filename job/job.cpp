@@ -21,20 +21,14 @@ namespace DeployerClient {
 namespace Job {
 
 using stoutkit::locale::format;
-using stoutkit::locale::translate;
+using stoutkit::locale::tr;
 
 namespace {
 
-const char* const DOMAIN = "vandrel-client";
 
 const char* const RUN_DOCS_URL = "https://docs.example.com/tarvik/running-jobs";
 const char* const QXL_DOCS_URL =
     "https://docs.example.com/tarvik/running-jobs#enforce-change-with-a-qxl-nodes-query";
-
-std::string tr(const std::string& text)
-{
-    return translate(text, DOMAIN);
-}
 
 // Parsing, configuration files and the option copy; everything after that
 // is the chosen action. Returns a negative value to go on, else an exit code.

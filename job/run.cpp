@@ -23,11 +23,10 @@ namespace Run {
 using stoutkit::json_container::JsonContainer;
 using stoutkit::locale::format;
 using stoutkit::locale::format_n;
-using stoutkit::locale::translate;
+using stoutkit::locale::tr;
 
 namespace {
 
-const char* const DOMAIN = "vandrel-client";
 const int DELAY_MS = 1000;
 const char* const SPINNER_FRAMES = "/-\\|";
 
@@ -113,13 +112,13 @@ bool submitStop(client& api, const std::string& job_name, const Color& color, Jo
                                                  "Completing {1} tarvik runs ...", running,
                                                  std::to_string(running))));
         } else {
-            printer.println(color.green(translate("No pending tarvik runs", DOMAIN)));
+            printer.println(color.green(tr("No pending tarvik runs")));
         }
         return true;
     }
 
     boost::nowide::cerr
-        << color.red(translate("Failed to contact server. Could not stop job. Trying again ...", DOMAIN))
+        << color.red(tr("Failed to contact server. Could not stop job. Trying again ..."))
         << std::endl;
     return false;
 }
@@ -134,11 +133,11 @@ int runEnvironment(const Configuration& cfg, const Scope& scope)
     const auto body = build_body(cfg, scope);
 
     if (latch.stopped()) {
-        printer->println(color.yellow(translate("Interrupted. No job was created.", DOMAIN)));
+        printer->println(color.yellow(tr("Interrupted. No job was created.")));
         exitInterrupted();
     }
 
-    printer->println(translate("Starting deployment ...", DOMAIN));
+    printer->println(tr("Starting deployment ..."));
 
     // From the submission on, a failure that is not reported here (a reply that
     // lacks a member the run needs, a value that cannot be converted) ends the

@@ -21,19 +21,18 @@ namespace Show {
 using stoutkit::json_container::JsonContainer;
 using stoutkit::json_container::JsonContainerKey;
 using stoutkit::locale::format;
-using stoutkit::locale::translate;
+using stoutkit::locale::tr;
 
 namespace {
 
-const char* const DOMAIN = "vandrel-client";
 
 // Titles are translated when asked for, so they follow the catalogue in use then.
 const std::map<std::string, std::pair<std::function<std::string()>, ColorCode>> NODE_SECTION_TITLES{
-    {"failed", {[] { return translate("FAILED", DOMAIN); }, ColorCode::Red}},
-    {"finished", {[] { return translate("SUCCEEDED", DOMAIN); }, ColorCode::Green}},
-    {"skipped", {[] { return translate("SKIPPED", DOMAIN); }, ColorCode::Yellow}},
-    {"running", {[] { return translate("IN-PROGRESS", DOMAIN); }, ColorCode::None}},
-    {"new", {[] { return translate("UPCOMING", DOMAIN); }, ColorCode::None}},
+    {"failed", {[] { return tr("FAILED"); }, ColorCode::Red}},
+    {"finished", {[] { return tr("SUCCEEDED"); }, ColorCode::Green}},
+    {"skipped", {[] { return tr("SKIPPED"); }, ColorCode::Yellow}},
+    {"running", {[] { return tr("IN-PROGRESS"); }, ColorCode::None}},
+    {"new", {[] { return tr("UPCOMING"); }, ColorCode::None}},
 };
 
 Color::colored_string plain(std::string text)
@@ -56,9 +55,9 @@ DefaultTaskJobDetailPrinter::DefaultTaskJobDetailPrinter(bool color, std::ostrea
 void DefaultTaskJobDetailPrinter::printHeader(const JsonContainer& job, bool& /*noop*/)
 {
     auto table = getHeaderInfoTableWriter(job);
-    table.addRow({plain(translate("Environment:", DOMAIN)),
+    table.addRow({plain(tr("Environment:")),
                   plain(job.get<std::string>(std::vector<JsonContainerKey>{"options", "environment"}))});
-    table.addRow({plain(translate("Nodes:", DOMAIN)), plain(std::to_string(job.get<int>("node_count")))});
+    table.addRow({plain(tr("Nodes:")), plain(std::to_string(job.get<int>("node_count")))});
 
     // Read before anything is written, so a job that cannot be shown leaves no header.
     auto task = job.get<std::string>(std::vector<JsonContainerKey>{"options", "task"});
@@ -67,9 +66,9 @@ void DefaultTaskJobDetailPrinter::printHeader(const JsonContainer& job, bool& /*
 
     table.write(out_, 2);
     println("");
-    out_ << translate("Task name: ", DOMAIN) << task << std::endl;
+    out_ << tr("Task name: ") << task << std::endl;
     if (!params.empty()) {
-        println(translate("Task parameters:", DOMAIN));
+        println(tr("Task parameters:"));
         out_ << Util::pretty_json(params, 2);
     }
     println("");

@@ -19,13 +19,9 @@ namespace DeployerClient {
 using stoutkit::json_container::DataType;
 using stoutkit::json_container::JsonContainer;
 using stoutkit::locale::format;
+using stoutkit::locale::tr;
 
 namespace {
-
-std::string translated(const std::string& text)
-{
-    return stoutkit::locale::translate(text, STOUTKIT_LOCALE_DOMAIN);
-}
 
 // Configuration-file content errors end the program: one message on standard error,
 // both streams flushed so nothing written before is lost, exit code 1.
@@ -58,7 +54,7 @@ std::string get_quorvale_root()
     try {
         return stoutkit::windows::file_util::get_programdata_dir() + "/Quorvale";
     } catch (const stoutkit::windows::file_util::unknown_folder_exception&) {
-        throw std::runtime_error(translated("Unable to determine the %PROGRAMDATA% directory."));
+        throw std::runtime_error(tr("Unable to determine the %PROGRAMDATA% directory."));
     }
 }
 
@@ -185,7 +181,7 @@ Configuration& Configuration::set_job_type(const std::string& text)
         job_type = 2;
     } else {
         throw Mustangler::flag_validation_error(
-            translated("Validation Error: --job-type must be either tarvik or task"));
+            tr("Validation Error: --job-type must be either tarvik or task"));
     }
     return *this;
 }

@@ -71,10 +71,9 @@ void Scope::set_scope(Mustangler::Mustangler& cli, const Configuration& /*config
             boost::algorithm::join(targets, " ")));
     }
     if (targets.empty()) {
-        throw Mustangler::flag_validation_error(stoutkit::locale::translate(
+        throw Mustangler::flag_validation_error(stoutkit::locale::tr(
             "Validation Error: Found no targets. Specify a single target with --nodes, "
-            "--query, or --node-group.",
-            STOUTKIT_LOCALE_DOMAIN));
+            "--query, or --node-group."));
     }
     scope_ = scope;
 }
