@@ -73,7 +73,12 @@ void initMG(Mustangler::Mustangler& cli, Configuration& cfg)
         "run", "concurrency",
         tr("Limits how many nodes can run concurrently. Default is unlimited. (config file "
            "setting)"),
-        1, [&cfg](int&) { cfg.set_flag("concurrency"); });
+        1, [&cfg, &cli](int&) {
+            // Only the first action runs: a --concurrency of a later one is not its setting.
+            if (cli.getContextIdxIfDefined("concurrency") == cli.getFirstActionContextIdx()) {
+                cfg.set_flag("concurrency");
+            }
+        });
     cli.defineActionFlag<std::string>(
         "run", "description",
         tr("A description of the job to be run. Eg. --description myDescription"), "", {});

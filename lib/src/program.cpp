@@ -148,6 +148,10 @@ std::optional<int> prepare(int argc, char** argv, Mustangler::Mustangler& cli,
     }
 
     try {
+        // Only the first action runs (none of the tools' actions is chainable), so its own
+        // flags count, not those of the last action on the command line, which the parser
+        // leaves current.
+        Mustangler::FirstActionContext first_action(cli);
         setOptsFromCLI(cli, cfg);
     } catch (const Mustangler::flag_validation_error& e) {
         err << e.what() << std::endl;

@@ -84,7 +84,8 @@ using Definition = std::function<void(Mustangler::Mustangler&, Configuration&)>;
 
 // Everything between the definition of the command line and the chosen action: parses the
 // command line, reads the configuration files, copies the tool's options over them
-// (`setOptsFromCLI`), switches script mode on when standard
+// (`setOptsFromCLI`, which reads the flags of the first action, the one that runs, not
+// those of the last action on the command line), switches script mode on when standard
 // output is not a terminal and removes every trailing "/" from the service URL.
 // Returns the exit code when the program ends here, nothing when the action is to run:
 //   help: the help on the framework's output, 0;  version: the version text, 0;

@@ -192,6 +192,27 @@ TEST_F(ProgramTest, PrepareReportsAConfigurationFileThatIsNotJson)
     EXPECT_EQ(tool.err.str(), "Cannot parse config file. Invalid Json.\n");
 }
 
+TEST_F(ProgramTest, TheOptionCopyReadsTheFlagsOfTheActionThatRuns)
+{
+    struct Case {
+        Words args;
+        std::string format;
+    };
+    const Case cases[] = {
+        {{"run", "--format", "json"}, "json"},
+        {{"run", "--format", "json", "+", "run"}, "json"},
+        {{"run", "+", "run", "--format", "json"}, ""},
+        // A later action without a --format of its own.
+        {{"run", "--format", "json", "+", "show"}, "json"},
+        {{"show", "+", "run", "--format", "json"}, "(not read)"},
+    };
+    for (const auto& c : cases) {
+        Tool tool;
+        EXPECT_EQ(tool.prepare(c.args), std::nullopt) << tool.err.str();
+        EXPECT_EQ(tool.copied_format, c.format);
+    }
+}
+
 TEST_F(ProgramTest, PrepareCopiesTheGlobalFlagsAndTrimsTheServiceUrl)
 {
     writeUserConfig(R"({"options": {"service-url": "https://config", "environment": "prod",
