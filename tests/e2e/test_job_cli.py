@@ -9,7 +9,7 @@ FORMAT_ERROR = "Validation Error: --format must be one of: human, json\n"
 
 
 class JobCommandLineTest(ProgramTestCase):
-    PROGRAM_ENV = "TARVIK_JOB"
+    PROGRAM = "job"
 
     def test_command_line_errors(self):
         cases = [
