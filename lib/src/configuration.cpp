@@ -2,6 +2,7 @@
 
 #include "access/tarvik_access.hpp"
 #include "cli/mustangler.hpp"
+#include "lib/src/standard_output.hpp"
 #include "lib/stoutkit/file_util/file_util.hpp"
 #include "lib/stoutkit/locale/locale.hpp"
 #include "lib/stoutkit/windows/file_util.hpp"
@@ -10,7 +11,6 @@
 #include <boost/filesystem/operations.hpp>
 
 #include <algorithm>
-#include <cstdlib>
 #include <iostream>
 #include <stdexcept>
 
@@ -29,7 +29,7 @@ namespace {
 {
     std::cout.flush();
     std::cerr << message << std::endl;
-    std::exit(1);
+    exitProgram(1);
 }
 
 // Reads one option when present. A value of another JSON type (null included) is an

@@ -1,6 +1,7 @@
 #include "lib/src/follow.hpp"
 
 #include "lib/src/api.hpp"
+#include "lib/src/standard_output.hpp"
 #include "lib/src/util.hpp"
 #include "lib/stoutkit/curl/http_exceptions.hpp"
 #include "lib/stoutkit/curl/request.hpp"
@@ -11,7 +12,6 @@
 #include <boost/thread/thread.hpp>
 
 #include <algorithm>
-#include <cstdlib>
 #include <string>
 
 namespace DeployerClient {
@@ -23,9 +23,7 @@ using stoutkit::locale::tr;
 
 void exitInterrupted()
 {
-    boost::nowide::cout.flush();
-    boost::nowide::cerr.flush();
-    std::exit(130);
+    exitProgram(130);
 }
 
 int reportError(RunPrinterBase& printer, const Color& color, const client_error& error,

@@ -23,7 +23,8 @@ constexpr char SPINNER_FRAMES[] = "/-\\|";
 constexpr int FIRST_DELAY_MS = 100;
 
 // Ends the process with exit code 130 after an interrupt. Everything written so far is
-// flushed first, so it reaches a pipe.
+// flushed first (so it reaches a pipe), and output that could not be written turns the
+// exit code into 1 (exitProgram, standard_output.hpp).
 [[noreturn]] void exitInterrupted();
 
 // Reports a request of the run that failed: the printer closes its output with the error's

@@ -1,6 +1,7 @@
 #include "lib/src/program.hpp"
 
 #include "access/tarvik_access.hpp"
+#include "lib/src/standard_output.hpp"
 #include "lib/src/version.hpp"
 #include "lib/stoutkit/json_container/json_container.hpp"
 #include "lib/stoutkit/locale/locale.hpp"
@@ -31,6 +32,8 @@ bool isValidationError(const Mustangler::mustangler_error& e)
 
 Startup::Startup(int& argc, char**& argv)
 {
+    // First, before anything is opened or written.
+    watchStandardOutput();
     utf8_args_ = std::make_unique<boost::nowide::args>(argc, argv);
     // Path text of the program converts as UTF-8 through the catalogue locale; the access
     // library keeps its own copy of the file-system layer and is told separately.
@@ -201,7 +204,7 @@ int runTool(int argc, char** argv, const Definition& initMG, const Definition& s
         boost::nowide::cerr << e.what() << std::endl;
         code = 1;
     }
-    return code;
+    return finishStandardOutput(code);
 }
 
 }  // namespace Program

@@ -37,11 +37,13 @@ namespace DeployerClient {
 namespace Program {
 
 // The process start-up of a program's main(), held for the whole run. In order:
-//   1. the arguments become UTF-8 (in place; put back when it goes);
-//   2. the catalogue locale of the domain "vandrel-client" becomes the locale of
+//   1. standard output is watched and closed standard descriptors get stand-ins
+//      (watchStandardOutput, standard_output.hpp);
+//   2. the arguments become UTF-8 (in place; put back when it goes);
+//   3. the catalogue locale of the domain "vandrel-client" becomes the locale of
 //      file-system paths (an unusable user locale leaves the default conversion and
 //      English messages);
-//   3. the access library is told to convert paths as UTF-8 too.
+//   4. the access library is told to convert paths as UTF-8 too.
 class Startup {
 public:
     Startup(int& argc, char**& argv);
@@ -108,7 +110,8 @@ int runActions(Mustangler::Mustangler& cli, const Color& color, std::ostream& er
 // and runActions, with the framework's output on the console standard output and errors
 // on the console standard error. An exception from anywhere before the action (the
 // configuration's defaults, a framework error that `caught` leaves out) is written plain
-// on standard error with exit code 1. Never throws.
+// on standard error with exit code 1. The exit code passes through finishStandardOutput,
+// so output that could not be written ends with exit code 1. Never throws.
 int runTool(int argc, char** argv, const Definition& initMG, const Definition& setOptsFromCLI,
             ParseErrors caught);
 
