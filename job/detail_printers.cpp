@@ -19,6 +19,7 @@ using stoutkit::json_container::DataType;
 using stoutkit::json_container::json_value;
 using stoutkit::json_container::JsonContainer;
 using stoutkit::json_container::JsonContainerKey;
+using stoutkit::locale::format;
 using stoutkit::locale::tr;
 using PaddingStyle = JsonJobPrinterBase::PaddingStyle;
 
@@ -60,11 +61,6 @@ std::string nodeState(const json_value& node)
         return std::string(state->value.GetString(), state->value.GetStringLength());
     }
     return JsonContainer(node).get<std::string>("state");
-}
-
-Color::colored_string plain(std::string text)
-{
-    return Color::colored_string(std::move(text), ColorCode::None);
 }
 
 std::string localTime(const std::string& iso8601)
@@ -142,6 +138,27 @@ void JobDetailPrinter::printNodes(const JsonContainer& nodesReply, bool noop)
 DefaultJobDetailPrinter::DefaultJobDetailPrinter(bool color) : DefaultJobPrinterShared(color) {}
 
 void DefaultJobDetailPrinter::printFooter() {}
+
+Color::colored_string DefaultJobDetailPrinter::sectionTitle(const SectionTitles& titles,
+                                                            const std::string& state) const
+{
+    const auto& title = titles.at(state);
+    return color_.colorize(title.first(), title.second);
+}
+
+void DefaultJobDetailPrinter::printStartedAgo(const JsonContainer& node)
+{
+    const auto run_time = node.get<int>(std::vector<JsonContainerKey>{"details", "run-time"});
+    // Node entries end with "\n" rather than a flush each: a job may have many nodes.
+    out_ << Util::indent(4)
+         << format("Started {1} ago", Util::duration_to_string(boost::posix_time::seconds(run_time)))
+         << '\n';
+}
+
+Color::colored_string DefaultJobDetailPrinter::plain(std::string text)
+{
+    return Color::colored_string(std::move(text), ColorCode::None);
+}
 
 void DefaultJobDetailPrinter::printNoNodes()
 {

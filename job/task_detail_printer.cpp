@@ -5,11 +5,8 @@
 #include "lib/src/util.hpp"
 #include "lib/stoutkit/locale/locale.hpp"
 
-#include <boost/date_time/posix_time/posix_time_types.hpp>
 #include <boost/nowide/iostream.hpp>
 
-#include <functional>
-#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -25,20 +22,13 @@ using stoutkit::locale::tr;
 
 namespace {
 
-
-// Titles are translated when asked for, so they follow the catalogue in use then.
-const std::map<std::string, std::pair<std::function<std::string()>, ColorCode>> NODE_SECTION_TITLES{
+const DefaultJobDetailPrinter::SectionTitles NODE_SECTION_TITLES{
     {"failed", {[] { return tr("FAILED"); }, ColorCode::Red}},
     {"finished", {[] { return tr("SUCCEEDED"); }, ColorCode::Green}},
     {"skipped", {[] { return tr("SKIPPED"); }, ColorCode::Yellow}},
     {"running", {[] { return tr("IN-PROGRESS"); }, ColorCode::None}},
     {"new", {[] { return tr("UPCOMING"); }, ColorCode::None}},
 };
-
-Color::colored_string plain(std::string text)
-{
-    return Color::colored_string(std::move(text), ColorCode::None);
-}
 
 }  // namespace
 
@@ -76,8 +66,7 @@ void DefaultTaskJobDetailPrinter::printHeader(const JsonContainer& job, bool& /*
 
 Color::colored_string DefaultTaskJobDetailPrinter::getNodesSectionTitle(std::string state)
 {
-    const auto& title = NODE_SECTION_TITLES.at(state);
-    return color_.colorize(title.first(), title.second);
+    return sectionTitle(NODE_SECTION_TITLES, state);
 }
 
 void DefaultTaskJobDetailPrinter::printNodeInfo(const JsonContainer& node, bool /*noop*/)
@@ -87,10 +76,7 @@ void DefaultTaskJobDetailPrinter::printNodeInfo(const JsonContainer& node, bool 
     // Node entries end with "\n" rather than a flush each: a job may have many nodes.
     out_ << color_.green(name) << '\n';
     if (state == "running") {
-        auto run_time = node.get<int>(std::vector<JsonContainerKey>{"details", "run-time"});
-        out_ << Util::indent(4)
-             << format("Started {1} ago", Util::duration_to_string(boost::posix_time::seconds(run_time)))
-             << '\n';
+        printStartedAgo(node);
     } else if (state == "skipped") {
         out_ << Util::indent(4) << color_.yellow(format("Skipped because job was stopped")) << '\n';
     } else if (state != "new") {
