@@ -96,7 +96,8 @@ using Definition = std::function<void(Mustangler::Mustangler&, Configuration&)>;
 //   a framework error of `caught` while parsing: its message, 2;
 //   a configuration file that is not JSON: "Cannot parse config file. Invalid Json.", 1;
 //   a flag_validation_error of `setOptsFromCLI`: its message, 2.
-// Messages go to `err`, each followed by a line end. Other failures are thrown.
+// Messages go to `err`, each followed by a line end. Other failures are thrown; content
+// errors of a configuration file end the process (Configuration::add_config_file).
 std::optional<int> prepare(int argc, char** argv, Mustangler::Mustangler& cli,
                            Configuration& cfg, ParseErrors caught,
                            const Definition& setOptsFromCLI, std::ostream& err);
