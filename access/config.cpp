@@ -82,8 +82,8 @@ std::string get_quorvale_root()
         return stoutkit::windows::file_util::get_programdata_dir() + "/Quorvale";
     } catch (const stoutkit::windows::file_util::unknown_folder_exception&) {
         // The percent signs belong to the text: it is translated, not formatted.
-        throw runtime_error(stoutkit::locale::translate(
-            "Unable to determine the %PROGRAMDATA% directory.", STOUTKIT_LOCALE_DOMAIN));
+        throw runtime_error(
+            stoutkit::locale::tr("Unable to determine the %PROGRAMDATA% directory."));
     }
 }
 

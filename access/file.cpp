@@ -211,14 +211,12 @@ void write_file_securely(const std::string& contents, const fs::path& target)
 void delete_file(const fs::path& path)
 {
     const std::string message =
-        stoutkit::locale::translate("Cannot delete path '{1}' due to the following error: {2}.",
-                                    STOUTKIT_LOCALE_DOMAIN);
+        stoutkit::locale::tr("Cannot delete path '{1}' due to the following error: {2}.");
     const std::string name = path.string();
 
     if (fs::is_directory(path)) {
         throw file_error(format(message, name,
-                                stoutkit::locale::translate("The path points to a directory",
-                                                            STOUTKIT_LOCALE_DOMAIN)));
+                                stoutkit::locale::tr("The path points to a directory")));
     }
     if (!fs::exists(path) && !fs::is_symlink(path)) {
         throw file_not_found_exception(path);

@@ -78,8 +78,7 @@ std::string error_response::to_string() const
     if (!kind.empty() && !msg.empty()) {
         return kind + ": " + msg;
     }
-    return stoutkit::locale::translate("Unknown error.", STOUTKIT_LOCALE_DOMAIN) + " " +
-           format("The response is: {1}", body);
+    return stoutkit::locale::tr("Unknown error.") + " " + format("The response is: {1}", body);
 }
 
 std::string request_token(stoutkit::curl::client& client, const std::string& service_url,

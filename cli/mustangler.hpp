@@ -289,6 +289,8 @@ struct Context {
 // ---------------------------------------------------------------------------------------
 // The parser
 
+class FirstActionContext;
+
 // The command-line definition and parse state of one run. Not copyable or movable: the
 // flag callbacks it defines itself refer back to it.
 //
@@ -460,6 +462,17 @@ public:
             if (context && context->action) names.push_back(context->action->name);
         }
         return names;
+    }
+
+    // The index of the first context that holds an action (the action mustangle runs
+    // first), or NO_CONTEXT_IDX while none has been read. During parse it counts the
+    // contexts read so far, so a flag callback can tell whether it stores a value of the
+    // first action: getContextIdxIfDefined(name) then equals this index.
+    int getFirstActionContextIdx() const {
+        for (::std::size_t idx = 0; idx < context_mgr_.size(); ++idx) {
+            if (context_mgr_[idx] && context_mgr_[idx]->action) return static_cast<int>(idx);
+        }
+        return NO_CONTEXT_IDX;
     }
 
     // Stores a value in the flag found as getContextIdxIfDefined finds it, after its
@@ -922,6 +935,35 @@ private:
     unsigned int description_margin_right_ = DESCRIPTION_MARGIN_RIGHT_DEFAULT;
     // Argument count of the running parse; bounds every look-ahead.
     int parse_argc_ = 0;
+
+    friend class FirstActionContext;
+};
+
+// While it lives, the context of the first action read from the command line (the one
+// mustangle runs first) is the current one, so getFlagValue reads that action's flag
+// values, then the global ones, instead of those of the last action read. The previous
+// current context comes back when it goes. Without an action context nothing changes.
+// Meant for code that copies flag values after parse and before mustangle:
+//
+//     {
+//         Mustangler::FirstActionContext first(parser);
+//         copy_options(parser);   // reads the flags of the action that will run
+//     }
+class FirstActionContext {
+public:
+    explicit FirstActionContext(Mustangler& parser)
+        : parser_(parser), previous_idx_(parser.current_context_idx_) {
+        const int first = parser.getFirstActionContextIdx();
+        if (first != NO_CONTEXT_IDX) parser.current_context_idx_ = first;
+    }
+    ~FirstActionContext() { parser_.current_context_idx_ = previous_idx_; }
+
+    FirstActionContext(const FirstActionContext&) = delete;
+    FirstActionContext& operator=(const FirstActionContext&) = delete;
+
+private:
+    Mustangler& parser_;
+    int previous_idx_;
 };
 
 // ---------------------------------------------------------------------------------------

@@ -24,6 +24,27 @@ function(stoutkit_message_domain target)
   endif()
 endfunction()
 
+# A program of the suite:
+#   tarvik_add_program(<name> SOURCES ... [LIBS ...])
+# compiled in the programs' message domain "vandrel-client", installed in bin/. It finds
+# libtarvik-access through its RUNPATH: in lib/ beside bin/ once installed, in the access
+# library's folder of the build tree. The RUNPATH is final at link time: rewriting it at
+# install would need a padded build-tree RUNPATH, whose empty entry makes the loader search
+# the current directory.
+function(tarvik_add_program name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} tarvik_warnings)
+  stoutkit_message_domain(${name} "vandrel-client" "${TARVIK_CATALOG_DIR}")
+  get_target_property(access_dir tarvik-access BINARY_DIR)
+  file(RELATIVE_PATH access_rel "${CMAKE_CURRENT_BINARY_DIR}" "${access_dir}")
+  target_link_options(${name} PRIVATE "LINKER:--enable-new-dtags")
+  set_target_properties(${name} PROPERTIES
+    BUILD_WITH_INSTALL_RPATH ON
+    INSTALL_RPATH "$ORIGIN/../${CMAKE_INSTALL_LIBDIR};$ORIGIN/${access_rel}")
+  install(TARGETS ${name} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+endfunction()
+
 # One static, position-independent library per utility component:
 #   stoutkit_add_library(<name> SOURCES ... [DEPENDS ...])
 # makes the target stoutkit_<name>, includes by path from the repository root.

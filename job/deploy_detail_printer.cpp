@@ -5,11 +5,8 @@
 #include "lib/stoutkit/locale/locale.hpp"
 
 #include <boost/algorithm/string/join.hpp>
-#include <boost/date_time/posix_time/posix_time_types.hpp>
 #include <boost/nowide/iostream.hpp>
 
-#include <functional>
-#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,26 +18,17 @@ namespace Show {
 using stoutkit::json_container::DataType;
 using stoutkit::json_container::JsonContainer;
 using stoutkit::json_container::JsonContainerKey;
-using stoutkit::locale::format;
-using stoutkit::locale::translate;
+using stoutkit::locale::tr;
 
 namespace {
 
-const char* const DOMAIN = "vandrel-client";
-
-// Titles are translated when asked for, so they follow the catalogue in use then.
-const std::map<std::string, std::pair<std::function<std::string()>, ColorCode>> NODE_SECTION_TITLES{
-    {"failed", {[] { return translate("FAILED RUNS", DOMAIN); }, ColorCode::Red}},
-    {"finished", {[] { return translate("COMPLETED RUNS", DOMAIN); }, ColorCode::Green}},
-    {"skipped", {[] { return translate("SKIPPED RUNS", DOMAIN); }, ColorCode::Yellow}},
-    {"running", {[] { return translate("IN-PROGRESS RUNS", DOMAIN); }, ColorCode::None}},
-    {"new", {[] { return translate("UPCOMING RUNS", DOMAIN); }, ColorCode::None}},
+const DefaultJobDetailPrinter::SectionTitles NODE_SECTION_TITLES{
+    {"failed", {[] { return tr("FAILED RUNS"); }, ColorCode::Red}},
+    {"finished", {[] { return tr("COMPLETED RUNS"); }, ColorCode::Green}},
+    {"skipped", {[] { return tr("SKIPPED RUNS"); }, ColorCode::Yellow}},
+    {"running", {[] { return tr("IN-PROGRESS RUNS"); }, ColorCode::None}},
+    {"new", {[] { return tr("UPCOMING RUNS"); }, ColorCode::None}},
 };
-
-Color::colored_string plain(std::string text)
-{
-    return Color::colored_string(std::move(text), ColorCode::None);
-}
 
 // The command-line form of the job's target.
 std::string targetLine(const JsonContainer& job)
@@ -85,7 +73,7 @@ void DefaultDeployJobDetailPrinter::printHeader(const JsonContainer& job, bool& 
     auto table = getHeaderInfoTableWriter(job);
     if (!job.getWithDefault<bool>(std::vector<JsonContainerKey>{"options", "enforce_environment"},
                                   true)) {
-        table.addRow({plain(translate("Enforce env:", DOMAIN)), plain("false")});
+        table.addRow({plain(tr("Enforce env:")), plain("false")});
     }
 
     noop = job.getWithDefault<bool>(std::vector<JsonContainerKey>{"options", "noop"}, false);
@@ -95,25 +83,24 @@ void DefaultDeployJobDetailPrinter::printHeader(const JsonContainer& job, bool& 
     } else if (job.getWithDefault<bool>(std::vector<JsonContainerKey>{"options", "no_noop"}, false)) {
         run_mode = "--no-noop";
     } else {
-        run_mode = translate("Enforcement", DOMAIN);
+        run_mode = tr("Enforcement");
     }
-    table.addRow({plain(translate("Run mode:", DOMAIN)), plain(run_mode)});
-    table.addRow({plain(translate("Nodes:", DOMAIN)), plain(std::to_string(job.get<int>("node_count")))});
+    table.addRow({plain(tr("Run mode:")), plain(run_mode)});
+    table.addRow({plain(tr("Nodes:")), plain(std::to_string(job.get<int>("node_count")))});
 
     // Read before anything is written, so a job that cannot be shown leaves no header.
     auto target = targetLine(job);
 
     table.write(out_, 2);
     println("");
-    println(translate("Target:", DOMAIN));
+    println(tr("Target:"));
     println(target);
     println("");
 }
 
 Color::colored_string DefaultDeployJobDetailPrinter::getNodesSectionTitle(std::string state)
 {
-    const auto& title = NODE_SECTION_TITLES.at(state);
-    return color_.colorize(title.first(), title.second);
+    return sectionTitle(NODE_SECTION_TITLES, state);
 }
 
 void DefaultDeployJobDetailPrinter::printNodeInfo(const JsonContainer& node, bool noop)
@@ -123,10 +110,7 @@ void DefaultDeployJobDetailPrinter::printNodeInfo(const JsonContainer& node, boo
     // Node entries end with "\n" rather than a flush each: a job may have many nodes.
     out_ << color_.green(name) << '\n';
     if (state == "running") {
-        auto run_time = node.get<int>(std::vector<JsonContainerKey>{"details", "run-time"});
-        out_ << Util::indent(4)
-             << format("Started {1} ago", Util::duration_to_string(boost::posix_time::seconds(run_time)))
-             << '\n';
+        printStartedAgo(node);
     } else if (state == "finished" || state == "failed") {
         printMetrics(node.get<JsonContainer>("details"), noop);
     } else if (state == "errored") {

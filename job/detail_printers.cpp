@@ -19,7 +19,8 @@ using stoutkit::json_container::DataType;
 using stoutkit::json_container::json_value;
 using stoutkit::json_container::JsonContainer;
 using stoutkit::json_container::JsonContainerKey;
-using stoutkit::locale::translate;
+using stoutkit::locale::format;
+using stoutkit::locale::tr;
 using PaddingStyle = JsonJobPrinterBase::PaddingStyle;
 
 const std::vector<std::string> NODE_STATUS_ORDER{"failed", "finished", "skipped", "running", "new"};
@@ -28,7 +29,6 @@ const Color::colored_string EMPTY_COLORLESS_STRING{"", ColorCode::None};
 
 namespace {
 
-const char* const DOMAIN = "vandrel-client";
 
 const std::string SECTION_RULE(74, '-');
 
@@ -61,11 +61,6 @@ std::string nodeState(const json_value& node)
         return std::string(state->value.GetString(), state->value.GetStringLength());
     }
     return JsonContainer(node).get<std::string>("state");
-}
-
-Color::colored_string plain(std::string text)
-{
-    return Color::colored_string(std::move(text), ColorCode::None);
 }
 
 std::string localTime(const std::string& iso8601)
@@ -144,9 +139,30 @@ DefaultJobDetailPrinter::DefaultJobDetailPrinter(bool color) : DefaultJobPrinter
 
 void DefaultJobDetailPrinter::printFooter() {}
 
+Color::colored_string DefaultJobDetailPrinter::sectionTitle(const SectionTitles& titles,
+                                                            const std::string& state) const
+{
+    const auto& title = titles.at(state);
+    return color_.colorize(title.first(), title.second);
+}
+
+void DefaultJobDetailPrinter::printStartedAgo(const JsonContainer& node)
+{
+    const auto run_time = node.get<int>(std::vector<JsonContainerKey>{"details", "run-time"});
+    // Node entries end with "\n" rather than a flush each: a job may have many nodes.
+    out_ << Util::indent(4)
+         << format("Started {1} ago", Util::duration_to_string(boost::posix_time::seconds(run_time)))
+         << '\n';
+}
+
+Color::colored_string DefaultJobDetailPrinter::plain(std::string text)
+{
+    return Color::colored_string(std::move(text), ColorCode::None);
+}
+
 void DefaultJobDetailPrinter::printNoNodes()
 {
-    println(color_.red(translate("No nodes to display", DOMAIN)));
+    println(color_.red(tr("No nodes to display")));
 }
 
 void DefaultJobDetailPrinter::printNodesSection(const Color::colored_string& title,
@@ -169,7 +185,7 @@ Util::TableWriter<Color::colored_string> DefaultJobDetailPrinter::getHeaderInfoT
     const JsonContainer& job)
 {
     Util::TableWriter<Color::colored_string> table;
-    auto label = [](const char* text) { return plain(translate(text, DOMAIN)); };
+    auto label = [](const char* text) { return plain(tr(text)); };
 
     // The service sends at least one status entry; without one, the rows that need
     // the start or the current state are left out rather than read past the reply.
@@ -217,7 +233,7 @@ Util::TableWriter<Color::colored_string> DefaultJobDetailPrinter::getHeaderInfoT
 
     table.addRow({label("User:"),
                   plain(job.getWithDefault<std::string>(std::vector<JsonContainerKey>{"owner", "login"},
-                                                        translate("Unknown", DOMAIN)))});
+                                                        tr("Unknown")))});
     return table;
 }
 

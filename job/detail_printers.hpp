@@ -10,8 +10,11 @@
 #include "lib/src/table_writer.hpp"
 #include "lib/stoutkit/json_container/json_container.hpp"
 
+#include <functional>
+#include <map>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace DeployerClient {
@@ -71,6 +74,23 @@ public:
     // user. Built completely before the caller writes it.
     virtual Util::TableWriter<Color::colored_string> getHeaderInfoTableWriter(
         const stoutkit::json_container::JsonContainer& job);
+
+    // The section titles of a kind of job by node state: a text translated when it is
+    // asked for (so it follows the catalogue in use then) and its colour.
+    using SectionTitles =
+        std::map<std::string, std::pair<std::function<std::string()>, ColorCode>>;
+
+protected:
+    // The title of the state's section, in its colour when colour is on. Throws
+    // std::out_of_range for a state without a section.
+    Color::colored_string sectionTitle(const SectionTitles& titles, const std::string& state) const;
+
+    // The entry line of a running node: "Started {1} ago" with the duration of its
+    // "details"."run-time" seconds (read strictly), indented by 4.
+    void printStartedAgo(const stoutkit::json_container::JsonContainer& node);
+
+    // A table cell without colour.
+    static Color::colored_string plain(std::string text);
 };
 
 // Deploy jobs: run mode, node count and target; node entries with resource counts.

@@ -9,9 +9,10 @@
 namespace DeployerClient {
 namespace Job {
 
-// The tool's entry after platform start-up: defines and parses the command
-// line, reads the configuration files, runs the chosen action and returns the
-// process exit code (0, 1, 2 or 130). Never throws.
+// The tool's entry after platform start-up (Program::runTool with this tool's
+// definitions): defines and parses the command line, reads the configuration
+// files, runs the chosen action and returns the process exit code (0, 1, 2 or
+// 130). Never throws.
 int main(int argc, char** argv);
 
 // Defines the whole command line of "tarvik job". The action callbacks keep
@@ -21,8 +22,10 @@ void initMG(Mustangler::Mustangler& cli, Configuration& cfg);
 // Defines the target flags --nodes, --node-group and --query on an action.
 void defineScopeFlags(Mustangler::Mustangler& cli, const std::string& action);
 
-// Copies the values given on the command line over the configuration.
-// Throws Mustangler::flag_validation_error for contradicting flags.
+// Copies the values given on the command line over the configuration: the
+// global flags, then the flags of the first parsed action, read from the current
+// context (Program::prepare makes that the first action's). Throws
+// Mustangler::flag_validation_error for contradicting flags.
 void setOptsFromCLI(Mustangler::Mustangler& cli, Configuration& cfg);
 
 // Argument check of "run": at most one argument word.

@@ -15,11 +15,10 @@ namespace Job {
 
 using stoutkit::json_container::JsonContainer;
 using stoutkit::locale::format;
-using stoutkit::locale::translate;
+using stoutkit::locale::tr;
 
 namespace {
 
-const char* const DOMAIN = "vandrel-client";
 
 // The text "whole environment" is what the service reports for a job that
 // targets every node; both it and an empty target mean "no specific target".
@@ -47,16 +46,16 @@ Util::TableWriter<std::string> getGeneralInfoTableWriter(const JsonContainer& jo
     Util::TableWriter<std::string> table;
     auto name = job.getWithDefault<std::string>("name", "");
     if (!name.empty()) {
-        table.addRow({translate("Job ID", DOMAIN), name});
+        table.addRow({tr("Job ID"), name});
     }
 
     auto target = job.get<std::string>({"options", "target"});
-    table.addRow({translate("Target", DOMAIN),
-                  isNoTarget(target) ? translate("None", DOMAIN) : target});
+    table.addRow({tr("Target"),
+                  isNoTarget(target) ? tr("None") : target});
 
     auto concurrency = job.get<int>({"options", "concurrency"});
-    table.addRow({translate("Concurrency Limit", DOMAIN),
-                  concurrency == 0 ? translate("None", DOMAIN) : format("{1,number}", concurrency)});
+    table.addRow({tr("Concurrency Limit"),
+                  concurrency == 0 ? tr("None") : format("{1,number}", concurrency)});
     return table;
 }
 
@@ -71,9 +70,9 @@ void DefaultJobPrinterShared::printGeneralInfo(const JsonContainer& job)
     auto environment = job.getWithDefault<std::string>({"options", "environment"}, std::string());
     if (!environment.empty()) {
         // Before the last two rows, so the environment comes right before "Target".
-        table.insertRow(-3, {translate("Environment", DOMAIN), environment});
+        table.insertRow(-3, {tr("Environment"), environment});
     }
-    table.addRow({translate("Nodes", DOMAIN), format("{1,number}", job.get<int>("node_count"))});
+    table.addRow({tr("Nodes"), format("{1,number}", job.get<int>("node_count"))});
     table.write(out_, true, 0);
     println("");
 }
@@ -81,12 +80,12 @@ void DefaultJobPrinterShared::printGeneralInfo(const JsonContainer& job)
 void DefaultJobPrinterShared::printMetrics(const JsonContainer& result, bool noop)
 {
     out_ << Util::indent(4)
-         << (noop ? translate("Expected resource events:", DOMAIN)
-                  : translate("Resource events:", DOMAIN));
+         << (noop ? tr("Expected resource events:")
+                  : tr("Resource events:"));
 
     auto metrics = result.getWithDefault<JsonContainer>("metrics", JsonContainer());
     if (metrics.empty()) {
-        out_ << " " << translate("unknown", DOMAIN) << std::endl;
+        out_ << " " << tr("unknown") << std::endl;
     } else {
         int failed = metrics.get<int>("failed");
         int changed = metrics.get<int>("changed");

@@ -18,12 +18,11 @@ namespace Show {
 using stoutkit::json_container::DataType;
 using stoutkit::json_container::JsonContainer;
 using stoutkit::json_container::JsonContainerKey;
-using stoutkit::locale::translate;
+using stoutkit::locale::tr;
 using PaddingStyle = JsonJobPrinterBase::PaddingStyle;
 
 namespace {
 
-const char* const DOMAIN = "vandrel-client";
 
 constexpr std::size_t TARGET_WIDTH = 30;
 constexpr std::size_t TARGET_CUT = 27;
@@ -67,7 +66,7 @@ std::string listTarget(const JsonContainer& job)
         return utf8Prefix(target, TARGET_CUT) + "...";
     }
     if (target.empty() || target == "whole environment") {
-        return translate("none", DOMAIN);
+        return tr("none");
     }
     return target;
 }
@@ -109,9 +108,9 @@ DefaultJobListPrinter::DefaultJobListPrinter(bool color, std::ostream& out)
 void DefaultJobListPrinter::printJobs(const std::vector<JsonContainer>& jobs)
 {
     Util::TableWriter<std::string> table;
-    table.insertHeader({translate("ID", DOMAIN), translate("STATUS", DOMAIN),
-                        translate("JOB TYPE", DOMAIN), translate("TIMESTAMP", DOMAIN),
-                        translate("TARGET", DOMAIN)});
+    table.insertHeader({tr("ID"), tr("STATUS"),
+                        tr("JOB TYPE"), tr("TIMESTAMP"),
+                        tr("TARGET")});
     for (const auto& job : jobs) {
         auto name = job.get<std::string>("name");
         auto state = job.get<std::string>("state");

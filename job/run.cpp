@@ -2,16 +2,13 @@
 
 #include "lib/src/api.hpp"
 #include "lib/src/client_error.hpp"
+#include "lib/src/follow.hpp"
 #include "lib/src/signal_latch.hpp"
 #include "lib/src/util.hpp"
 #include "lib/stoutkit/curl/http_exceptions.hpp"
 #include "lib/stoutkit/curl/request.hpp"
 #include "lib/stoutkit/locale/locale.hpp"
 
-#include <boost/nowide/iostream.hpp>
-#include <boost/thread/thread.hpp>
-
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,32 +19,16 @@ namespace Run {
 
 using stoutkit::json_container::JsonContainer;
 using stoutkit::locale::format;
-using stoutkit::locale::format_n;
-using stoutkit::locale::translate;
+using stoutkit::locale::tr;
 
 namespace {
 
-const char* const DOMAIN = "vandrel-client";
+// One pass a second, whatever happens: the deploy run does not back off.
 const int DELAY_MS = 1000;
-const char* const SPINNER_FRAMES = "/-\\|";
 
-// Ends the process for an interrupt. Printer output is flushed first so that
-// everything written so far reaches a pipe.
-[[noreturn]] void exitInterrupted()
-{
-    boost::nowide::cout.flush();
-    boost::nowide::cerr.flush();
-    std::exit(130);
-}
-
-// Reports a client error of the run: the printer closes its output with the
-// error, then one red line on standard error. Returns the run's exit code.
-int report(JobPrinter& printer, const Color& color, const client_error& error, const char* message)
-{
-    printer.finishWithError(error.to_json());
-    boost::nowide::cerr << color.red(format(message, std::string(error.what()))) << std::endl;
-    return 1;
-}
+// The texts of an accepted stop: the service counts node runs of Tarvik.
+const Follow::StopTexts STOP_TEXTS{"Completing {1} tarvik run ...",
+                                   "Completing {1} tarvik runs ...", "No pending tarvik runs"};
 
 }  // namespace
 
@@ -95,33 +76,7 @@ std::string logEvents(client& api, const std::string& events_url, bool noop, Job
 
 bool submitStop(client& api, const std::string& job_name, const Color& color, JobPrinter& printer)
 {
-    printer.println(color.yellow(format("Stopping job {1} ...", job_name)));
-
-    stoutkit::curl::response reply;
-    bool sent = true;
-    try {
-        reply = api.post(api.build_url(Api::STOP_PATH), Api::stop_body(job_name));
-    } catch (const stoutkit::curl::http_exception&) {
-        sent = false;
-    }
-
-    if (sent && reply.status_code() >= 200 && reply.status_code() <= 299) {
-        // A reply such as {} means no pending runs.
-        const int running = Api::stop_running_count(reply.body());
-        if (running != 0) {
-            printer.println(color.green(format_n("Completing {1} tarvik run ...",
-                                                 "Completing {1} tarvik runs ...", running,
-                                                 std::to_string(running))));
-        } else {
-            printer.println(color.green(translate("No pending tarvik runs", DOMAIN)));
-        }
-        return true;
-    }
-
-    boost::nowide::cerr
-        << color.red(translate("Failed to contact server. Could not stop job. Trying again ...", DOMAIN))
-        << std::endl;
-    return false;
+    return Follow::submitStop(api, job_name, color, printer, STOP_TEXTS);
 }
 
 int runEnvironment(const Configuration& cfg, const Scope& scope)
@@ -134,11 +89,11 @@ int runEnvironment(const Configuration& cfg, const Scope& scope)
     const auto body = build_body(cfg, scope);
 
     if (latch.stopped()) {
-        printer->println(color.yellow(translate("Interrupted. No job was created.", DOMAIN)));
-        exitInterrupted();
+        printer->println(color.yellow(tr("Interrupted. No job was created.")));
+        Follow::exitInterrupted();
     }
 
-    printer->println(translate("Starting deployment ...", DOMAIN));
+    printer->println(tr("Starting deployment ..."));
 
     // From the submission on, a failure that is not reported here (a reply that
     // lacks a member the run needs, a value that cannot be converted) ends the
@@ -150,8 +105,9 @@ int runEnvironment(const Configuration& cfg, const Scope& scope)
         try {
             reply = api.post(deploy_url, body);
         } catch (const stoutkit::curl::http_exception& e) {
-            return report(*printer, color, connection_error::create(e.what(), deploy_url),
-                          "Failed to submit job: {1}");
+            return Follow::reportError(*printer, color,
+                                       connection_error::create(e.what(), deploy_url),
+                                       "Failed to submit job: {1}");
         }
 
         JsonContainer command;
@@ -162,7 +118,7 @@ int runEnvironment(const Configuration& cfg, const Scope& scope)
             }
             command = api.process_response(deploy_url, reply);
         } catch (const client_error& e) {
-            return report(*printer, color, e, "Failed to submit job: {1}");
+            return Follow::reportError(*printer, color, e, "Failed to submit job: {1}");
         }
         if (!deprecation.empty()) {
             printer->println(color.yellow(deprecation));
@@ -173,7 +129,7 @@ int runEnvironment(const Configuration& cfg, const Scope& scope)
         try {
             job = api.get_json(job_url);
         } catch (const client_error& e) {
-            return report(*printer, color, e, "Couldn't retrieve job status: {1}");
+            return Follow::reportError(*printer, color, e, "Couldn't retrieve job status: {1}");
         }
 
         const auto nodes_url = getLink(job, "nodes");
@@ -192,18 +148,14 @@ int runEnvironment(const Configuration& cfg, const Scope& scope)
                     stop_accepted = submitStop(api, name, color, *printer);
                 }
                 if (latch.killed()) {
-                    exitInterrupted();
+                    Follow::exitInterrupted();
                 }
                 events_url = logEvents(api, events_url, noop, *printer);
-                if (cfg.script_mode) {
-                    boost::this_thread::sleep_for(boost::chrono::milliseconds(DELAY_MS));
-                } else {
-                    Util::spinner(*printer, SPINNER_FRAMES, DELAY_MS);
-                }
+                Follow::waitBetweenPasses(*printer, cfg.script_mode, DELAY_MS);
                 job = api.get_json(job_url);
                 state = jobState(job);
             } catch (const client_error& e) {
-                return report(*printer, color, e, "Couldn't retrieve job status: {1}");
+                return Follow::reportError(*printer, color, e, "Couldn't retrieve job status: {1}");
             }
         }
 
@@ -216,11 +168,11 @@ int runEnvironment(const Configuration& cfg, const Scope& scope)
         try {
             printer->printFooter(job, get_nodes);
         } catch (const client_error& e) {
-            return report(*printer, color, e, "Couldn't retrieve node status: {1}");
+            return Follow::reportError(*printer, color, e, "Couldn't retrieve node status: {1}");
         }
 
         if (latch.stopped()) {
-            exitInterrupted();
+            Follow::exitInterrupted();
         }
         return state == "finished" ? 0 : 1;
     } catch (const client_error& e) {

@@ -19,12 +19,11 @@ namespace Run {
 using stoutkit::json_container::JsonContainer;
 using stoutkit::locale::format;
 using stoutkit::locale::format_n;
-using stoutkit::locale::translate;
+using stoutkit::locale::tr;
 using PaddingStyle = JsonJobPrinterBase::PaddingStyle;
 
 namespace {
 
-const char* const DOMAIN = "vandrel-client";
 
 // The "status" history of a job, oldest first. The service always sends at
 // least one entry; callers check for none themselves.
@@ -117,7 +116,7 @@ void DefaultJobPrinter::printFooter(const JsonContainer& job, const NodesReader&
                 ++skipped;
             }
         }
-        print(color_.red(translate("Job failed.", DOMAIN)));
+        print(color_.red(tr("Job failed.")));
         print(color_.red(format_n(" {1} run failed,", " {1} runs failed,", failed,
                                   std::to_string(failed))));
         print(color_.red(format_n(" {1} run skipped,", " {1} runs skipped,", skipped,

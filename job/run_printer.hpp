@@ -2,9 +2,9 @@
 
 #include "job/job_printer_shared.hpp"
 #include "lib/src/configuration.hpp"
+#include "lib/src/run_printer_base.hpp"
 #include "lib/stoutkit/json_container/json_container.hpp"
 
-#include <functional>
 #include <iosfwd>
 #include <memory>
 #include <string>
@@ -15,12 +15,9 @@ namespace DeployerClient {
 namespace Job {
 namespace Run {
 
-// Reads the job's node list; called by a footer that shows node counts.
-using NodesReader = std::function<std::vector<stoutkit::json_container::JsonContainer>()>;
-
 // What the deploy run prints through: the job header, every event, the footer,
 // and an error that ends the run after submission.
-class JobPrinter : public virtual JobPrinterBase {
+class JobPrinter : public RunPrinterBase {
 public:
     JobPrinter();
 
@@ -35,7 +32,7 @@ public:
                                bool noop) = 0;
     virtual void printFooter(const stoutkit::json_container::JsonContainer& job,
                              const NodesReader& get_nodes) = 0;
-    virtual void finishWithError(const stoutkit::json_container::JsonContainer& error) = 0;
+    void finishWithError(const stoutkit::json_container::JsonContainer& error) override = 0;
     ~JobPrinter() override = default;
 };
 

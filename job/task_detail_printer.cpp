@@ -5,11 +5,8 @@
 #include "lib/src/util.hpp"
 #include "lib/stoutkit/locale/locale.hpp"
 
-#include <boost/date_time/posix_time/posix_time_types.hpp>
 #include <boost/nowide/iostream.hpp>
 
-#include <functional>
-#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,25 +18,17 @@ namespace Show {
 using stoutkit::json_container::JsonContainer;
 using stoutkit::json_container::JsonContainerKey;
 using stoutkit::locale::format;
-using stoutkit::locale::translate;
+using stoutkit::locale::tr;
 
 namespace {
 
-const char* const DOMAIN = "vandrel-client";
-
-// Titles are translated when asked for, so they follow the catalogue in use then.
-const std::map<std::string, std::pair<std::function<std::string()>, ColorCode>> NODE_SECTION_TITLES{
-    {"failed", {[] { return translate("FAILED", DOMAIN); }, ColorCode::Red}},
-    {"finished", {[] { return translate("SUCCEEDED", DOMAIN); }, ColorCode::Green}},
-    {"skipped", {[] { return translate("SKIPPED", DOMAIN); }, ColorCode::Yellow}},
-    {"running", {[] { return translate("IN-PROGRESS", DOMAIN); }, ColorCode::None}},
-    {"new", {[] { return translate("UPCOMING", DOMAIN); }, ColorCode::None}},
+const DefaultJobDetailPrinter::SectionTitles NODE_SECTION_TITLES{
+    {"failed", {[] { return tr("FAILED"); }, ColorCode::Red}},
+    {"finished", {[] { return tr("SUCCEEDED"); }, ColorCode::Green}},
+    {"skipped", {[] { return tr("SKIPPED"); }, ColorCode::Yellow}},
+    {"running", {[] { return tr("IN-PROGRESS"); }, ColorCode::None}},
+    {"new", {[] { return tr("UPCOMING"); }, ColorCode::None}},
 };
-
-Color::colored_string plain(std::string text)
-{
-    return Color::colored_string(std::move(text), ColorCode::None);
-}
 
 }  // namespace
 
@@ -56,9 +45,9 @@ DefaultTaskJobDetailPrinter::DefaultTaskJobDetailPrinter(bool color, std::ostrea
 void DefaultTaskJobDetailPrinter::printHeader(const JsonContainer& job, bool& /*noop*/)
 {
     auto table = getHeaderInfoTableWriter(job);
-    table.addRow({plain(translate("Environment:", DOMAIN)),
+    table.addRow({plain(tr("Environment:")),
                   plain(job.get<std::string>(std::vector<JsonContainerKey>{"options", "environment"}))});
-    table.addRow({plain(translate("Nodes:", DOMAIN)), plain(std::to_string(job.get<int>("node_count")))});
+    table.addRow({plain(tr("Nodes:")), plain(std::to_string(job.get<int>("node_count")))});
 
     // Read before anything is written, so a job that cannot be shown leaves no header.
     auto task = job.get<std::string>(std::vector<JsonContainerKey>{"options", "task"});
@@ -67,9 +56,9 @@ void DefaultTaskJobDetailPrinter::printHeader(const JsonContainer& job, bool& /*
 
     table.write(out_, 2);
     println("");
-    out_ << translate("Task name: ", DOMAIN) << task << std::endl;
+    out_ << tr("Task name: ") << task << std::endl;
     if (!params.empty()) {
-        println(translate("Task parameters:", DOMAIN));
+        println(tr("Task parameters:"));
         out_ << Util::pretty_json(params, 2);
     }
     println("");
@@ -77,8 +66,7 @@ void DefaultTaskJobDetailPrinter::printHeader(const JsonContainer& job, bool& /*
 
 Color::colored_string DefaultTaskJobDetailPrinter::getNodesSectionTitle(std::string state)
 {
-    const auto& title = NODE_SECTION_TITLES.at(state);
-    return color_.colorize(title.first(), title.second);
+    return sectionTitle(NODE_SECTION_TITLES, state);
 }
 
 void DefaultTaskJobDetailPrinter::printNodeInfo(const JsonContainer& node, bool /*noop*/)
@@ -88,10 +76,7 @@ void DefaultTaskJobDetailPrinter::printNodeInfo(const JsonContainer& node, bool 
     // Node entries end with "\n" rather than a flush each: a job may have many nodes.
     out_ << color_.green(name) << '\n';
     if (state == "running") {
-        auto run_time = node.get<int>(std::vector<JsonContainerKey>{"details", "run-time"});
-        out_ << Util::indent(4)
-             << format("Started {1} ago", Util::duration_to_string(boost::posix_time::seconds(run_time)))
-             << '\n';
+        printStartedAgo(node);
     } else if (state == "skipped") {
         out_ << Util::indent(4) << color_.yellow(format("Skipped because job was stopped")) << '\n';
     } else if (state != "new") {

@@ -1,47 +1,25 @@
 #pragma once
 
-// Shared pieces of the access library's tests: exact exception checks, environment
+// Shared pieces of the access library's tests: the exact exception check, environment
 // variables and a temporary home folder that are put back afterwards.
 
 #include "lib/stoutkit/util/testing/scoped_env.hpp"
+#include "tests/support/expect_throw.hpp"
 
 #include <gtest/gtest.h>
 
 #include <boost/filesystem.hpp>
 
 #include <cstdlib>
-#include <exception>
 #include <fstream>
 #include <optional>
 #include <string>
-#include <typeinfo>
 #include <iterator>
 #include <utility>
 
 #include <sys/stat.h>
 
 namespace access_test {
-
-// Runs the callable and checks that it throws exactly E (not a subclass) with the message.
-template <typename E, typename F>
-void expect_throw(F&& statement, const std::string& message)
-{
-    try {
-        statement();
-        ADD_FAILURE() << "no exception thrown";
-    } catch (const E& error) {
-        EXPECT_EQ(typeid(error), typeid(E)) << "thrown: " << typeid(error).name();
-        EXPECT_EQ(error.what(), message);
-    } catch (const std::exception& error) {
-        ADD_FAILURE() << "unexpected " << typeid(error).name() << ": " << error.what();
-    }
-}
-
-#define EXPECT_THROW_EXACT(statement, type, message)                            \
-    do {                                                                        \
-        SCOPED_TRACE(#statement);                                               \
-        ::access_test::expect_throw<type>([&] { statement; }, (message));      \
-    } while (0)
 
 // Sets (or, with std::nullopt, unsets) an environment variable for its lifetime.
 using stoutkit::util::testing::scoped_env;

@@ -36,24 +36,12 @@ TEST(Library, ExceptionHierarchy)
     static_assert(!std::is_base_of_v<file_error, file_not_found_exception>);
     static_assert(!std::is_base_of_v<file_error, token_not_found_exception>);
 
-    // Thrown inside the library, caught here by type.
+    // Thrown inside the library, caught here by its exact type. The message ends with the
+    // closing backtick, no period.
     const boost::filesystem::path missing = "/nonexistent/tarvik-access/token";
-    bool caught = false;
-    try {
-        try {
-            tarvik_access::read_token(missing);
-        } catch (const file_error&) {
-            ADD_FAILURE() << "a missing token is no file_error";
-        }
-    } catch (const runtime_error& error) {
-        caught = true;
-        EXPECT_NE(dynamic_cast<const token_not_found_exception*>(&error), nullptr);
-        // The message ends with the closing backtick, no period.
-        EXPECT_EQ(std::string(error.what()),
-                  "No authentication token exists at path /nonexistent/tarvik-access/token. "
-                  "Please log in with `tarvik access login`");
-    }
-    EXPECT_TRUE(caught);
+    EXPECT_THROW_EXACT(tarvik_access::read_token(missing), token_not_found_exception,
+                       "No authentication token exists at path /nonexistent/tarvik-access/token. "
+                       "Please log in with `tarvik access login`");
     EXPECT_THROW(tarvik_access::validate_token_contents("a b"), runtime_error);
 }
 

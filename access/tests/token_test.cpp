@@ -163,16 +163,11 @@ TEST_F(TokenFile, FailedSavesReportTheCauseAndLeaveNoTemporaryFile)
 
     // The temporary name is longer than a name may be; the message names the temporary file.
     const fs::path long_name = dir_.path() / std::string(252, 'n');
-    try {
-        tarvik_access::save_token("abc", long_name);
-        ADD_FAILURE() << "no exception";
-    } catch (const tarvik_access::file_error& error) {
-        EXPECT_THAT(error.what(),
-                    ::testing::MatchesRegex("Unable to open temporary file '" +
-                                            long_name.string() +
-                                            "[A-Za-z0-9]{6}' due to the following error: "
-                                            "File name too long\\."));
-    }
+    EXPECT_THROW_EXACT(tarvik_access::save_token("abc", long_name), tarvik_access::file_error,
+                       ::testing::MatchesRegex("Unable to open temporary file '" +
+                                               long_name.string() +
+                                               "[A-Za-z0-9]{6}' due to the following error: "
+                                               "File name too long\\."));
 
     EXPECT_EQ(names_in(dir_.path()), (std::vector<std::string>{"occupied", "plain"}));
 }

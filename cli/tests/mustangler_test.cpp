@@ -1,5 +1,7 @@
 #include "cli/mustangler.hpp"
 
+#include "tests/support/expect_throw.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,7 +9,6 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
-#include <typeinfo>
 #include <vector>
 
 namespace second_unit {
@@ -29,17 +30,6 @@ std::string join(const Words& words, const std::string& separator) {
 std::string golden(std::string text) {
     std::replace(text.begin(), text.end(), '~', ' ');
     return text;
-}
-
-template <typename E, typename F>
-void expectThrow(F&& statement, const std::string& message) {
-    try {
-        statement();
-        ADD_FAILURE() << "nothing thrown, expected " << typeid(E).name();
-    } catch (const std::exception& e) {
-        EXPECT_TRUE(typeid(e) == typeid(E)) << "thrown " << typeid(e).name() << ", expected " << typeid(E).name();
-        EXPECT_EQ(e.what(), message);
-    }
 }
 
 int parseWords(Mustangler::Mustangler& parser, Words words) {
@@ -294,6 +284,61 @@ TEST_F(ParserTest, ChainedActionsRunInOrder) {
     }
 }
 
+TEST_F(ParserTest, FirstActionContextReadsTheFlagsOfTheActionThatRunsFirst) {
+    struct Case {
+        Words args;
+        std::string inside;  // format, or the error, and c while the guard lives
+        std::string after;   // format, or the error, once it is gone
+    };
+    const auto read = [](Mustangler::Mustangler& parser) {
+        std::string format;
+        try {
+            format = "format=" + parser.getFlagValue<std::string>("format");
+        } catch (const Mustangler::undefined_flag_error& e) {
+            format = e.what();
+        }
+        return format + " c=" + std::to_string(parser.getFlagValue<int>("c"));
+    };
+    const Case cases[] = {
+        {{"run", "a", "--format", "json", "+", "run", "b"}, "format=json c=0", "format= c=0"},
+        {{"-c", "2", "run", "a", "+", "run", "b", "--format", "xml"}, "format= c=2",
+         "format=xml c=2"},
+        {{"run", "a", "--format", "json", "+", "show"}, "format=json c=0",
+         "undefined flag: format c=0"},
+        {{"show", "+", "run", "a", "--format", "json"}, "undefined flag: format c=0",
+         "format=json c=0"},
+        // Without an action the global context stays current.
+        {{"-c", "3"}, "undefined flag: format c=3", "undefined flag: format c=3"},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE("prog " + join(test.args, " "));
+        Program program;
+        ASSERT_EQ(parseWords(program.parser, test.args), 0);
+        {
+            Mustangler::FirstActionContext first(program.parser);
+            EXPECT_EQ(read(program.parser), test.inside);
+        }
+        EXPECT_EQ(read(program.parser), test.after);
+    }
+
+    Program program;
+    EXPECT_EQ(program.parser.getFirstActionContextIdx(), Mustangler::NO_CONTEXT_IDX);
+    parseWords(program.parser, {"-c", "1", "show", "+", "run", "a"});
+    EXPECT_EQ(program.parser.getFirstActionContextIdx(), 1);
+}
+
+TEST_F(ParserTest, AFlagCallbackCanTellTheFirstActionFromLaterOnes) {
+    Program program;
+    auto& parser = program.parser;
+    std::vector<bool> first_action;
+    parser.defineActionFlag<int>("run", "retries", "Retries", 0, [&](int&) {
+        first_action.push_back(parser.getContextIdxIfDefined("retries") ==
+                               parser.getFirstActionContextIdx());
+    });
+    ASSERT_EQ(parseWords(parser, {"run", "a", "--retries", "1", "+", "run", "b", "--retries", "2"}), 0);
+    EXPECT_EQ(first_action, (std::vector<bool>{true, false}));
+}
+
 TEST_F(ParserTest, CallbacksRejectValuesAndArguments) {
     struct Case {
         Words args;
@@ -311,9 +356,9 @@ TEST_F(ParserTest, CallbacksRejectValuesAndArguments) {
         Program program;
         const auto parse = [&] { parseWords(program.parser, test.args); };
         if (test.flag_error) {
-            expectThrow<Mustangler::flag_validation_error>(parse, test.message);
+            tarvik_test::expect_throw_exact<Mustangler::flag_validation_error>(parse, test.message);
         } else {
-            expectThrow<Mustangler::action_validation_error>(parse, test.message);
+            tarvik_test::expect_throw_exact<Mustangler::action_validation_error>(parse, test.message);
         }
         EXPECT_EQ(program.globals(), Globals().text());
         EXPECT_TRUE(program.parser.getParsedActions().empty());
@@ -368,26 +413,30 @@ TEST_F(ParserTest, FlagAliasesShareOneValue) {
 TEST_F(ParserTest, MisuseThrowsInsteadOfFailingSilently) {
     Program program;
     auto& parser = program.parser;
-    expectThrow<Mustangler::undefined_flag_error>([&] { parser.getFlagValue<bool>("nope"); }, "undefined flag: nope");
-    expectThrow<Mustangler::undefined_flag_error>([&] { parser.setFlag<int>("nope", 1); }, "undefined flag: nope");
-    expectThrow<Mustangler::undefined_flag_error>([&] { parser.checkAndGetTypeOfFlag("nope"); },
-                                                  "undefined flag: nope");
+    EXPECT_THROW_EXACT(parser.getFlagValue<bool>("nope"), Mustangler::undefined_flag_error,
+                       "undefined flag: nope");
+    EXPECT_THROW_EXACT(parser.setFlag<int>("nope", 1), Mustangler::undefined_flag_error,
+                       "undefined flag: nope");
+    EXPECT_THROW_EXACT(parser.checkAndGetTypeOfFlag("nope"), Mustangler::undefined_flag_error,
+                       "undefined flag: nope");
     // An action's flag is out of reach while no action context is current.
-    expectThrow<Mustangler::undefined_flag_error>([&] { parser.getFlagValue<int>("limit"); }, "undefined flag: limit");
-    expectThrow<Mustangler::mustangler_error>([&] { parser.getFlagValue<std::string>("concurrency"); },
-                                              "flag 'concurrency' does not hold a value of the requested type");
-    expectThrow<Mustangler::mustangler_error>([&] { parser.setFlag<bool>("c", true); },
-                                              "flag 'c' does not hold a value of the requested type");
-    expectThrow<Mustangler::mustangler_error>(
-        [&] { parser.defineActionFlag<bool>("nope", "x", "X", false, nullptr); }, "undefined action: nope");
+    EXPECT_THROW_EXACT(parser.getFlagValue<int>("limit"), Mustangler::undefined_flag_error,
+                       "undefined flag: limit");
+    EXPECT_THROW_EXACT(parser.getFlagValue<std::string>("concurrency"),
+                       Mustangler::mustangler_error,
+                       "flag 'concurrency' does not hold a value of the requested type");
+    EXPECT_THROW_EXACT(parser.setFlag<bool>("c", true), Mustangler::mustangler_error,
+                       "flag 'c' does not hold a value of the requested type");
+    EXPECT_THROW_EXACT(parser.defineActionFlag<bool>("nope", "x", "X", false, nullptr),
+                       Mustangler::mustangler_error, "undefined action: nope");
     EXPECT_FALSE(parser.isActionFlag("nope", "x"));
     EXPECT_FALSE(parser.isActionDefined("nope"));
     EXPECT_TRUE(parser.isActionFlag("run", "format"));
 
     // A rejected value leaves the old one in place.
     parser.setFlag<int>("lines", 4);
-    expectThrow<Mustangler::flag_validation_error>([&] { parser.setFlag<int>("lines", -1); },
-                                                   "failed to validate 'lines' flag: bad");
+    EXPECT_THROW_EXACT(parser.setFlag<int>("lines", -1), Mustangler::flag_validation_error,
+                       "failed to validate 'lines' flag: bad");
     EXPECT_EQ(parser.getFlagValue<int>("lines"), 4);
 
     // Redefining an action drops its flags.

@@ -14,7 +14,7 @@ namespace {
 
 using DeployerClient::Job::Run::DefaultJobPrinter;
 using DeployerClient::Job::Run::JsonJobPrinter;
-using DeployerClient::Job::Run::NodesReader;
+using DeployerClient::NodesReader;
 using stoutkit::json_container::JsonContainer;
 
 JsonContainer json(const std::string& text)

@@ -15,8 +15,8 @@ std::vector<JsonContainer> status_entries(const JsonContainer& job)
     if (entries.empty()) {
         // The service always sends at least one entry; a reply without one cannot say
         // what the job is doing, so it is refused rather than read past its end.
-        throw stoutkit::json_container::data_index_error(stoutkit::locale::translate(
-            "The service sent a job without any status.", STOUTKIT_LOCALE_DOMAIN));
+        throw stoutkit::json_container::data_index_error(
+            stoutkit::locale::tr("The service sent a job without any status."));
     }
     return entries;
 }

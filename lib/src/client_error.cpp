@@ -9,15 +9,7 @@ namespace DeployerClient {
 using stoutkit::json_container::DataType;
 using stoutkit::json_container::JsonContainer;
 using stoutkit::locale::format;
-
-namespace {
-
-std::string fixed_text(const std::string& text)
-{
-    return stoutkit::locale::translate(text, STOUTKIT_LOCALE_DOMAIN);
-}
-
-}  // namespace
+using stoutkit::locale::tr;
 
 client_error::client_error(const std::string& message) : std::runtime_error(message) {}
 client_error::~client_error() = default;
@@ -66,7 +58,7 @@ qv_error qv_error::create(const JsonContainer& body)
     const auto msg = body.get<std::string>("msg");
 
     if (kind == "quorvale.rbac/user-unauthenticated") {
-        return qv_error(body, fixed_text("No credentials supplied. See `tarvik access --help` to "
+        return qv_error(body, tr("No credentials supplied. See `tarvik access --help` to "
                                      "learn how to request an access token from Ordalis."));
     }
     if (kind == "quorvale.rbac/token-expired") {
@@ -79,11 +71,11 @@ qv_error qv_error::create(const JsonContainer& body)
                                      login));
     }
     if (kind == "quorvale.rbac/invalid-token") {
-        return qv_error(body, fixed_text("The provided token is invalid. Use `tarvik access login` "
+        return qv_error(body, tr("The provided token is invalid. Use `tarvik access login` "
                                      "to generate another."));
     }
     if (kind == "quorvale.rbac/token-revoked") {
-        return qv_error(body, fixed_text("The provided token is revoked. Use `tarvik access login` "
+        return qv_error(body, tr("The provided token is revoked. Use `tarvik access login` "
                                      "to generate another."));
     }
     return qv_error(body, format("{1}: {2}", kind, msg));

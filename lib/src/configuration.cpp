@@ -2,6 +2,7 @@
 
 #include "access/tarvik_access.hpp"
 #include "cli/mustangler.hpp"
+#include "lib/src/standard_output.hpp"
 #include "lib/stoutkit/file_util/file_util.hpp"
 #include "lib/stoutkit/locale/locale.hpp"
 #include "lib/stoutkit/windows/file_util.hpp"
@@ -10,7 +11,6 @@
 #include <boost/filesystem/operations.hpp>
 
 #include <algorithm>
-#include <cstdlib>
 #include <iostream>
 #include <stdexcept>
 
@@ -19,13 +19,9 @@ namespace DeployerClient {
 using stoutkit::json_container::DataType;
 using stoutkit::json_container::JsonContainer;
 using stoutkit::locale::format;
+using stoutkit::locale::tr;
 
 namespace {
-
-std::string translated(const std::string& text)
-{
-    return stoutkit::locale::translate(text, STOUTKIT_LOCALE_DOMAIN);
-}
 
 // Configuration-file content errors end the program: one message on standard error,
 // both streams flushed so nothing written before is lost, exit code 1.
@@ -33,7 +29,7 @@ std::string translated(const std::string& text)
 {
     std::cout.flush();
     std::cerr << message << std::endl;
-    std::exit(1);
+    exitProgram(1);
 }
 
 // Reads one option when present. A value of another JSON type (null included) is an
@@ -58,7 +54,7 @@ std::string get_quorvale_root()
     try {
         return stoutkit::windows::file_util::get_programdata_dir() + "/Quorvale";
     } catch (const stoutkit::windows::file_util::unknown_folder_exception&) {
-        throw std::runtime_error(translated("Unable to determine the %PROGRAMDATA% directory."));
+        throw std::runtime_error(tr("Unable to determine the %PROGRAMDATA% directory."));
     }
 }
 
@@ -185,7 +181,7 @@ Configuration& Configuration::set_job_type(const std::string& text)
         job_type = 2;
     } else {
         throw Mustangler::flag_validation_error(
-            translated("Validation Error: --job-type must be either tarvik or task"));
+            tr("Validation Error: --job-type must be either tarvik or task"));
     }
     return *this;
 }

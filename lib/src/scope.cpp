@@ -17,6 +17,9 @@ using stoutkit::json_container::JsonContainer;
 
 namespace {
 
+const char* const QXL_DOCS_URL =
+    "https://docs.example.com/tarvik/running-jobs#enforce-change-with-a-qxl-nodes-query";
+
 // The node names of a list: pieces between runs of white space and commas.
 std::vector<std::string> split_nodes(const std::string& text)
 {
@@ -36,6 +39,31 @@ std::vector<std::string> split_nodes(const std::string& text)
 }
 
 }  // namespace
+
+void defineScopeFlags(Mustangler::Mustangler& cli, const std::string& action)
+{
+    using stoutkit::locale::tr;
+    cli.defineActionFlag<std::string>(
+        action, "nodes n",
+        tr("JOB TARGET: A single node or comma-separated list of nodes. Eg. --nodes "
+           "nodename1,nodename2. Use --nodes @<file-path> to load nodes from a file."),
+        "", {});
+    cli.defineActionFlag<std::string>(
+        action, "node-group",
+        tr("JOB TARGET: The UUID of a node group. Eg. --node-group "
+           "00000000-0000-4000-8000-000000000000"),
+        "", {});
+    cli.defineActionFlag<std::string>(
+        action, "query q",
+        tr(std::string("JOB TARGET: Nodes matching a Silodex query (using the Tarvik Query "
+                       "Language). We recommend wrapping the query in single quotes and, inside "
+                       "the query, using double quotes. Eg. All nodes containing example in "
+                       "certname: --query 'nodes {certname ~ \"example\\.com\"}' Eg. All nodes "
+                       "containing the Ntp class: --query 'resources { type = \"Class\" and title "
+                       "= \"Ntp\"}' Review these docs for additional help with QXL: ")
+           + QXL_DOCS_URL + ". Use --query @<file-path> to load the query from a file."),
+        "", {});
+}
 
 Scope::Scope() = default;
 
@@ -71,10 +99,9 @@ void Scope::set_scope(Mustangler::Mustangler& cli, const Configuration& /*config
             boost::algorithm::join(targets, " ")));
     }
     if (targets.empty()) {
-        throw Mustangler::flag_validation_error(stoutkit::locale::translate(
+        throw Mustangler::flag_validation_error(stoutkit::locale::tr(
             "Validation Error: Found no targets. Specify a single target with --nodes, "
-            "--query, or --node-group.",
-            STOUTKIT_LOCALE_DOMAIN));
+            "--query, or --node-group."));
     }
     scope_ = scope;
 }

@@ -6,6 +6,8 @@
 
 #include "lib/stoutkit/json_container/json_container.hpp"
 
+#include <string>
+
 namespace Mustangler {
 class Mustangler;
 }
@@ -13,6 +15,11 @@ class Mustangler;
 namespace DeployerClient {
 
 class Configuration;
+
+// Defines the three target flags that Scope::set_scope reads on the action `action`, in
+// this order: "nodes n", "node-group" and "query q" (strings, empty by default, no
+// callbacks), with their translated help texts.
+void defineScopeFlags(Mustangler::Mustangler& cli, const std::string& action);
 
 class Scope {
 public:

@@ -3,15 +3,18 @@
 Each test class gets one running service (`self.service`, see tests/service/harness.py);
 each test gets a fresh home folder with a token file and a user configuration that points
 at the service, a fresh PROGRAMDATA folder, and pinned TZ and LC_ALL. A test loads its
-scenario with `self.scenario({...})`, runs the program with `self.run_program(...)`,
-`self.spawn(...)` (for signals) or `self.run_in_terminal(...)` (pseudo-terminal), and reads
-what the program sent with `self.requests()`.
+scenario with `self.scenario({...})` (builders in scenarios.py), runs the program with
+`self.run_program(...)`, `self.spawn(...)` and `self.interrupt(...)` or
+`self.run_interrupted(...)` (for signals), or `self.run_in_terminal(...)`
+(pseudo-terminal), and reads what the program sent with `self.requests()`.
+
+The class attribute `PROGRAM` names the program the tests run ("job", "task" or "plan");
+every way of running takes `program=` to run another one. A program's path comes from the
+environment variable PROGRAMS names (set by tests/e2e/CMakeLists.txt through
+$<TARGET_FILE:...>); the tests of a program that is not built are skipped.
 
 When a test fails, the output of every program run of the test and the test's part of the
 request log are printed on standard error.
-
-The program's path comes from the environment variable named by the class attribute
-`PROGRAM_ENV` (set by tests/e2e/CMakeLists.txt through $<TARGET_FILE:...>).
 """
 
 import errno
@@ -37,6 +40,21 @@ from harness import LocalService  # noqa: E402  (needs the path above)
 TOKEN = "e2e-token-0123456789"
 ESC = "\x1b"
 
+# The programs by name, and the environment variable that holds each one's path.
+PROGRAMS = {"job": "TARVIK_JOB", "task": "TARVIK_TASK", "plan": "TARVIK_PLAN"}
+
+# stdout=CLOSED: the program starts with its standard output closed, as the shell's ">&-"
+# leaves it.
+CLOSED = "closed"
+
+
+def program_path(name):
+    """The path of a built program; skips the test when it is not built."""
+    path = os.environ.get(PROGRAMS[name], "")
+    if not path:
+        raise unittest.SkipTest("%s is not set" % PROGRAMS[name])
+    return path
+
 
 class Run:
     """The outcome of one program run."""
@@ -53,16 +71,13 @@ class Run:
 
 
 class ProgramTestCase(unittest.TestCase):
-    PROGRAM_ENV = None        # name of the environment variable holding the program's path
+    PROGRAM = None            # the program the tests run: "job", "task" or "plan"
     MODULES = ("vandrel",)    # route modules of the local service
     TIMEOUT = 60              # seconds a single program run may take
 
     @classmethod
     def setUpClass(cls):
-        path = os.environ.get(cls.PROGRAM_ENV or "")
-        if not path:
-            raise unittest.SkipTest("%s is not set" % cls.PROGRAM_ENV)
-        cls.program = path
+        cls.program = program_path(cls.PROGRAM)
         cls.service = LocalService(modules=cls.MODULES, scenario={})
         cls.service.start()
 
@@ -121,20 +136,39 @@ class ProgramTestCase(unittest.TestCase):
 
     # Running ---------------------------------------------------------------------------
 
-    def run_program(self, *args, env=None, timeout=None):
-        """Runs the program to its end with standard output and error piped."""
-        command = [self.program] + list(args)
-        completed = subprocess.run(command, stdin=subprocess.DEVNULL, capture_output=True,
-                                   env=self.environment(env), timeout=timeout or self.TIMEOUT)
-        run = Run(command, completed.returncode, completed.stdout.decode("utf-8", "replace"),
+    def command(self, args, program=None):
+        return [program_path(program) if program else self.program] + list(args)
+
+    def run_program(self, *args, env=None, timeout=None, program=None, stdout=None,
+                    ignore_sigpipe=False):
+        """Runs the program to its end with standard output and error piped.
+
+        `stdout`: a file or descriptor to write standard output to instead (the Run's
+        stdout is then empty), or CLOSED. `ignore_sigpipe`: the program starts with SIGPIPE
+        ignored, so a write to a pipe without reader fails instead of ending it."""
+        command = self.command(args, program)
+        launch, out = command, subprocess.PIPE
+        if stdout is CLOSED:
+            launch, out = ["/bin/sh", "-c", 'exec "$0" "$@" >&-'] + command, subprocess.DEVNULL
+        elif stdout is not None:
+            out = stdout
+        # Python itself ignores SIGPIPE; a child keeps that unless signals are restored.
+        completed = subprocess.run(launch, stdin=subprocess.DEVNULL, stdout=out,
+                                   stderr=subprocess.PIPE, env=self.environment(env),
+                                   timeout=timeout or self.TIMEOUT,
+                                   restore_signals=not ignore_sigpipe)
+        run = Run(command, completed.returncode,
+                  (completed.stdout or b"").decode("utf-8", "replace"),
                   completed.stderr.decode("utf-8", "replace"))
         self.runs.append(run)
         return run
 
-    def spawn(self, *args, env=None):
-        """Starts the program with piped output; finish it with `self.finish(process)`."""
-        command = [self.program] + list(args)
-        process = subprocess.Popen(command, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+    def spawn(self, *args, env=None, program=None, stdout=None):
+        """Starts the program with piped output (or standard output to `stdout`, a file or
+        descriptor); finish it with `self.finish(process)`."""
+        command = self.command(args, program)
+        process = subprocess.Popen(command, stdin=subprocess.DEVNULL,
+                                   stdout=subprocess.PIPE if stdout is None else stdout,
                                    stderr=subprocess.PIPE, env=self.environment(env))
         process.command = command
         process.stdout_seen = b""
@@ -158,11 +192,36 @@ class ProgramTestCase(unittest.TestCase):
                     self.fail("the program ended before writing %r" % text)
                 process.stdout_seen += chunk
 
+    def wait_for_request(self, line, timeout=None):
+        """Polls the request log until this test's requests hold `line`, a request as
+        `self.request_lines()` writes it ("GET /vandrel/v1/jobs/83")."""
+        deadline = time.monotonic() + (timeout or self.TIMEOUT)
+        while line not in self.request_lines():
+            if time.monotonic() > deadline:
+                self.fail("no request %r in time" % line)
+            time.sleep(0.02)
+
+    def interrupt(self, process, after_output=None, after_request=None, sig=signal.SIGINT):
+        """Sends `sig` to a spawned program once it has written `after_output` on standard
+        output and the service has received `after_request` (each when given)."""
+        if after_output is not None:
+            self.wait_for_output(process, after_output)
+        if after_request is not None:
+            self.wait_for_request(after_request)
+        process.send_signal(sig)
+
+    def run_interrupted(self, *args, after_output=None, after_request=None, sig=signal.SIGINT,
+                        env=None, program=None, stdout=None):
+        """Starts the program, interrupts it as `interrupt` does and waits for its end."""
+        process = self.spawn(*args, env=env, program=program, stdout=stdout)
+        self.interrupt(process, after_output=after_output, after_request=after_request, sig=sig)
+        return self.finish(process)
+
     def finish(self, process, timeout=None):
         """Waits for a spawned program and records its outcome."""
         out, err = process.communicate(timeout=timeout or self.TIMEOUT)
         run = Run(process.command, process.returncode,
-                  (process.stdout_seen + out).decode("utf-8", "replace"),
+                  (process.stdout_seen + (out or b"")).decode("utf-8", "replace"),
                   err.decode("utf-8", "replace"))
         self.runs.append(run)
         return run
@@ -173,11 +232,11 @@ class ProgramTestCase(unittest.TestCase):
             process.kill()
             process.communicate()
 
-    def run_in_terminal(self, *args, env=None, timeout=None):
+    def run_in_terminal(self, *args, env=None, timeout=None, program=None):
         """Runs the program with standard output and error on a pseudo-terminal.
 
         Returns a Run whose stdout holds everything the terminal received (both streams)."""
-        command = [self.program] + list(args)
+        command = self.command(args, program)
         master, slave = pty.openpty()
         try:
             process = subprocess.Popen(command, stdin=subprocess.DEVNULL, stdout=slave,

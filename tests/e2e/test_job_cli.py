@@ -1,5 +1,7 @@
 """tarvik-job: the command line, help and version, and their exit codes."""
 
+import json
+
 import job_scenarios as sc
 from program_case import ProgramTestCase, main
 
@@ -7,7 +9,7 @@ FORMAT_ERROR = "Validation Error: --format must be one of: human, json\n"
 
 
 class JobCommandLineTest(ProgramTestCase):
-    PROGRAM_ENV = "TARVIK_JOB"
+    PROGRAM = "job"
 
     def test_command_line_errors(self):
         cases = [
@@ -46,6 +48,53 @@ class JobCommandLineTest(ProgramTestCase):
                 self.assertEqual(run.stdout, stdout)
                 self.assertEqual(run.stderr, stderr)
         self.assertEqual(self.requests(), [])
+
+    def test_chained_actions_run_the_first_with_its_own_flags(self):
+        # Neither action is chainable: the first one runs, with the flags given to it, and
+        # the framework names it as it skips the rest.
+        skipped = "Skipping the following actions; 'run' is not chainable.\n"
+        cases = [
+            (["run", "--nodes", "web01,web02", "--noop", "+", "run", "--nodes", "web03"],
+             '{"noop":true,"environment":"","enforce_environment":false,'
+             '"scope":{"nodes":["web01","web02"]}}'),
+            (["run", "--nodes", "web01,web02", "+", "show"],
+             '{"environment":"","enforce_environment":false,'
+             '"scope":{"nodes":["web01","web02"]}}'),
+            (["run", "--nodes", "web01,web02", "--concurrency", "5", "_then", "run", "--nodes",
+              "web03"],
+             '{"environment":"","enforce_environment":false,'
+             '"scope":{"nodes":["web01","web02"]},"concurrency":5}'),
+            # A later action's --concurrency is not the setting of the one that runs.
+            (["run", "--nodes", "web01,web02", ";", "run", "--nodes", "web03", "--concurrency",
+              "5"],
+             '{"environment":"","enforce_environment":false,'
+             '"scope":{"nodes":["web01","web02"]}}'),
+        ]
+        for args, body in cases:
+            with self.subTest(args=args):
+                self.scenario(sc.finished_job("81"))
+                run = self.run_program(*args)
+                self.assertEqual((run.code, run.stderr), (0, ""))
+                self.assertTrue(run.stdout.startswith("Starting deployment ...\n"), run.stdout)
+                self.assertTrue(run.stdout.endswith("Duration: 3 sec\n" + skipped), run.stdout)
+                deploys = [r for r in self.requests() if r["path"].endswith("/command/deploy")]
+                self.assertEqual([r["body"] for r in deploys], [body])
+
+        self.scenario(sc.finished_job("81"))
+        run = self.run_program("run", "--nodes", "web01,web02", "--format", "json", "+", "run",
+                               "--nodes", "web03")
+        self.assertEqual((run.code, run.stderr), (0, ""))
+        self.assertTrue(run.stdout.endswith("}" + skipped), run.stdout)
+        document = json.loads(run.stdout[:-len(skipped)])
+        self.assertEqual(document["state"], "finished")
+
+        self.scenario(sc.finished_job("81"))
+        run = self.run_program("show", "81", "--format", "json", "+", "run", "--nodes", "web01")
+        self.assertEqual((run.code, run.stderr), (0, ""))
+        skipped = "Skipping the following actions; 'show' is not chainable.\n"
+        self.assertTrue(run.stdout.endswith("}" + skipped), run.stdout)
+        self.assertEqual(json.loads(run.stdout[:-len(skipped)])["job_id"], "81")
+        self.assertNotIn("POST /vandrel/v1/command/deploy", self.request_lines())
 
     def test_no_action(self):
         run = self.run_program()

@@ -10,7 +10,7 @@ DEPLOY = "/vandrel/v1/command/deploy"
 
 
 class JobFailureTest(ProgramTestCase):
-    PROGRAM_ENV = "TARVIK_JOB"
+    PROGRAM = "job"
 
     def test_access_control_errors_on_submit(self):
         cases = [

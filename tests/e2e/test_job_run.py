@@ -16,7 +16,7 @@ def table(rows):
 
 
 class JobRunTest(ProgramTestCase):
-    PROGRAM_ENV = "TARVIK_JOB"
+    PROGRAM = "job"
 
     def test_finished_job_human_output(self):
         self.scenario(sc.finished_job("81"))

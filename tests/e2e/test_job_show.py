@@ -3,8 +3,7 @@
 import json
 
 from program_case import ESC, ProgramTestCase, main
-
-START = "2026-01-05T10:00:00Z"
+from scenarios import START
 
 # 26 ASCII bytes, then "é" in bytes 27 and 28: a cut after 27 bytes would split it.
 SPLIT_TARGET = "abcdefghijklmnopqrstuvwxyz\u00e9\u00e9\u00e9\u00e9"
@@ -262,7 +261,7 @@ BEFORE_1970 = "Cannot convert dates prior to Jan 1, 1970\n"
 
 
 class JobShowTest(ProgramTestCase):
-    PROGRAM_ENV = "TARVIK_JOB"
+    PROGRAM = "job"
 
     def assertSuccess(self, run, stdout):
         self.assertEqual((run.code, run.stderr), (0, ""))

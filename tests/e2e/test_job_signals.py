@@ -10,14 +10,12 @@ STOP = "POST /vandrel/v1/command/stop"
 
 
 class JobSignalTest(ProgramTestCase):
-    PROGRAM_ENV = "TARVIK_JOB"
+    PROGRAM = "job"
 
     def test_stop_refused_then_accepted(self):
         self.scenario(sc.endless_job("83", stop={"refuse": 1, "running": 2}))
-        process = self.spawn("run", "--nodes", "web01,web02")
-        self.wait_for_output(process, "New job created: 83\n")
-        process.send_signal(signal.SIGINT)
-        run = self.finish(process)
+        run = self.run_interrupted("run", "--nodes", "web01,web02",
+                                   after_output="New job created: 83\n")
 
         self.assertEqual(run.code, 130)
         self.assertEqual(run.stderr,
@@ -44,10 +42,8 @@ class JobSignalTest(ProgramTestCase):
 
     def test_stop_with_json_output(self):
         self.scenario(sc.endless_job("83", stop={"running": 0}))
-        process = self.spawn("run", "--nodes", "web01,web02", "--format", "json")
-        self.wait_for_output(process, '"items": [')
-        process.send_signal(signal.SIGTERM)
-        run = self.finish(process)
+        run = self.run_interrupted("run", "--nodes", "web01,web02", "--format", "json",
+                                   after_output='"items": [', sig=signal.SIGTERM)
 
         self.assertEqual(run.code, 130)
         document = json.loads(run.stdout)
@@ -63,10 +59,8 @@ class JobSignalTest(ProgramTestCase):
         self.scenario(sc.endless_job("83", stop={"reply": {}, "then": [
             {"state": "finished", "nodes": [sc.node("web01", "finished"),
                                             sc.node("web02", "finished")]}]}))
-        process = self.spawn("run", "--nodes", "web01,web02")
-        self.wait_for_output(process, "New job created: 83\n")
-        process.send_signal(signal.SIGINT)
-        run = self.finish(process)
+        run = self.run_interrupted("run", "--nodes", "web01,web02",
+                                   after_output="New job created: 83\n")
         self.assertEqual(run.code, 130)
         self.assertIn("No pending tarvik runs\n", run.stdout)
         self.assertIn("\nSuccess! 2/2 runs succeeded.\n", run.stdout)
@@ -74,10 +68,8 @@ class JobSignalTest(ProgramTestCase):
     def test_two_interrupts(self):
         self.scenario(sc.endless_job("83", stop={"refuse": 100}))
         process = self.spawn("run", "--nodes", "web01,web02")
-        self.wait_for_output(process, "New job created: 83\n")
-        process.send_signal(signal.SIGINT)
-        self.wait_for_output(process, "Stopping job 83 ...\n")
-        process.send_signal(signal.SIGINT)
+        self.interrupt(process, after_output="New job created: 83\n")
+        self.interrupt(process, after_output="Stopping job 83 ...\n")
         run = self.finish(process)
 
         self.assertEqual(run.code, 130)

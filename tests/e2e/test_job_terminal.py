@@ -5,7 +5,7 @@ from program_case import ESC, ProgramTestCase, main
 
 
 class JobTerminalTest(ProgramTestCase):
-    PROGRAM_ENV = "TARVIK_JOB"
+    PROGRAM = "job"
 
     def test_colour_and_spinner_on_a_terminal(self):
         scenario = sc.finished_job("81")

@@ -1,5 +1,7 @@
 #include "lib/src/api.hpp"
 
+#include "tests/support/expect_throw.hpp"
+
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -51,28 +53,16 @@ TEST(Api, StatusHistory)
     EXPECT_EQ(last_status(job).get<std::string>("enter_time"), "t2");
     EXPECT_EQ(job_state(job), "finished");
 
-    struct Case {
-        const char* job;
-        const char* what;
-    };
     // Every malformed history is a JSON data error, never a read past the reply.
-    const Case cases[] = {
-        {R"({"status":[]})", "The service sent a job without any status."},
-        {R"({})", "unknown object entry with key: status"},
-        {R"({"status":{"state":"new"}})", "not an array"},
-        {R"({"status":["new"]})", "not an object"},
-        {R"({"status":[{"enter_time":"t0"}]})", "unknown object entry with key: state"},
-        {R"({"status":[{"state":3}]})", "not a string"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.job);
-        try {
-            job_state(JsonContainer(c.job));
-            ADD_FAILURE() << "no exception";
-        } catch (const stoutkit::json_container::data_error& e) {
-            EXPECT_EQ(std::string(e.what()), c.what);
-        }
-    }
+    const auto state_of = [](const char* text) { return job_state(JsonContainer(text)); };
+    EXPECT_THROW_EXACT(state_of(R"({"status":[]})"), data_index_error,
+                       "The service sent a job without any status.");
+    EXPECT_THROW_EXACT(state_of(R"({})"), data_key_error, "unknown object entry with key: status");
+    EXPECT_THROW_EXACT(state_of(R"({"status":{"state":"new"}})"), data_type_error, "not an array");
+    EXPECT_THROW_EXACT(state_of(R"({"status":["new"]})"), data_type_error, "not an object");
+    EXPECT_THROW_EXACT(state_of(R"({"status":[{"enter_time":"t0"}]})"), data_key_error,
+                       "unknown object entry with key: state");
+    EXPECT_THROW_EXACT(state_of(R"({"status":[{"state":3}]})"), data_type_error, "not a string");
     EXPECT_THROW(first_status(JsonContainer(R"({"status":[]})")), data_index_error);
 }
 
@@ -107,12 +97,8 @@ TEST(Api, NodeEventState)
         EXPECT_EQ(node_event_state(event), c.state);
     }
 
-    try {
-        node_event_state(JsonContainer(R"({"type":"node"})"));
-        ADD_FAILURE() << "no exception";
-    } catch (const data_type_error& e) {
-        EXPECT_STREQ(e.what(), "The service sent a node event of type 'node' without a node state.");
-    }
+    EXPECT_THROW_EXACT(node_event_state(JsonContainer(R"({"type":"node"})")), data_type_error,
+                       "The service sent a node event of type 'node' without a node state.");
     EXPECT_THROW(node_event_state(JsonContainer(R"({"details":{}})")), data_key_error);
 }
 

@@ -4,6 +4,8 @@
 #include "tests/support/expect_throw.hpp"
 #include "tests/support/local_service.hpp"
 
+#include "tests/support/expect_throw.hpp"
+
 #include <gtest/gtest.h>
 
 #include <boost/filesystem.hpp>
@@ -200,20 +202,12 @@ TEST_F(ClientServiceTest, FailuresBecomeClientErrors)
 {
     write_token("0123456789abcdef\n");
     client c(service_.url(), service_.ca_file(), token_file_);
-    try {
-        c.get_json(c.build_url("/jobs/expired"));
-        ADD_FAILURE() << "no exception";
-    } catch (const qv_error& e) {
-        EXPECT_STREQ(e.what(), "The provided token for alice has expired. Use `tarvik access "
-                               "login` to generate another.");
-    }
-    try {
-        c.get_json(c.build_url("/jobs/html"));
-        ADD_FAILURE() << "no exception";
-    } catch (const unexpected_response& e) {
-        EXPECT_EQ(std::string(e.what()), "Got an unexpected response from " + service_.url() +
-                                             "/vandrel/v1/jobs/html\nHTTP 502\n<html>Bad Gateway</html>");
-    }
+    EXPECT_THROW_EXACT(c.get_json(c.build_url("/jobs/expired")), qv_error,
+                       "The provided token for alice has expired. Use `tarvik access login` to "
+                       "generate another.");
+    EXPECT_THROW_EXACT(c.get_json(c.build_url("/jobs/html")), unexpected_response,
+                       "Got an unexpected response from " + service_.url() +
+                           "/vandrel/v1/jobs/html\nHTTP 502\n<html>Bad Gateway</html>");
     // get and post return the response whatever its status.
     EXPECT_EQ(c.get(c.build_url("/jobs/html")).status_code(), 502);
     EXPECT_EQ(c.post(c.build_url("/command/stop"), JsonContainer(R"({"job":"nope"})")).status_code(),
@@ -233,13 +227,8 @@ TEST_F(ClientServiceTest, FailuresBecomeClientErrors)
         SCOPED_TRACE(u.ca_file);
         client untrusting(service_.url(), u.ca_file, token_file_);
         const std::string url = untrusting.build_url("/jobs/81");
-        try {
-            untrusting.get_json(url);
-            ADD_FAILURE() << "no exception";
-        } catch (const connection_error& e) {
-            EXPECT_EQ(std::string(e.what()),
-                      "Request to '" + url + "' failed: " + u.transport_text);
-        }
+        EXPECT_THROW_EXACT(untrusting.get_json(url), connection_error,
+                           "Request to '" + url + "' failed: " + u.transport_text);
     }
     EXPECT_EQ(log().size(), 4u);
 }
@@ -289,13 +278,8 @@ TEST_F(ClientTest, OnlyHttps)
     write_token("0123456789abcdef\n");
     client c("http://127.0.0.1:1", "", token_file_);
     const std::string url = c.build_url("/jobs");
-    try {
-        c.get_json(url);
-        ADD_FAILURE() << "no exception";
-    } catch (const connection_error& e) {
-        EXPECT_EQ(std::string(e.what()),
-                  "Could not connect to " + url + ": only HTTPS connections are supported");
-    }
+    EXPECT_THROW_EXACT(c.get_json(url), connection_error,
+                       "Could not connect to " + url + ": only HTTPS connections are supported");
     EXPECT_THROW(c.post_json(url, JsonContainer()), connection_error);
     EXPECT_THROW(c.get(url), stoutkit::curl::http_exception);
 }
@@ -309,12 +293,8 @@ TEST_F(ClientTest, NoTokenNoClient)
         if (content) {
             write_token(content);
         }
-        try {
-            client c("https://127.0.0.1:1", "", token_file_);
-            ADD_FAILURE() << "no exception";
-        } catch (const std::runtime_error& e) {
-            EXPECT_STREQ(e.what(), NO_CREDENTIALS);
-        }
+        EXPECT_THROW_EXACT(client("https://127.0.0.1:1", "", token_file_), std::runtime_error,
+                           NO_CREDENTIALS);
     }
 }
 

@@ -2,6 +2,8 @@
 
 #include "cli/mustangler.hpp"
 
+#include "tests/support/expect_throw.hpp"
+
 #include <gtest/gtest.h>
 
 #include <boost/filesystem.hpp>
@@ -212,12 +214,8 @@ TEST_F(ConfigurationTest, FileThatIsNotJsonIsLeftToTheCaller)
 TEST_F(ConfigurationTest, MissingProgramDataEndsTheProgram)
 {
     setenv("PROGRAMDATA", "", 1);
-    try {
-        get_quorvale_root();
-        ADD_FAILURE() << "no exception";
-    } catch (const std::runtime_error& e) {
-        EXPECT_STREQ(e.what(), "Unable to determine the %PROGRAMDATA% directory.");
-    }
+    EXPECT_THROW_EXACT(get_quorvale_root(), std::runtime_error,
+                       "Unable to determine the %PROGRAMDATA% directory.");
     EXPECT_EXIT(Configuration(), testing::ExitedWithCode(1),
                 exactly("Unable to determine the %PROGRAMDATA% directory.\n"));
 }
@@ -230,12 +228,9 @@ TEST_F(ConfigurationTest, JobType)
         EXPECT_EQ(config.set_job_type(text).job_type, type) << text;
     }
     for (const char* text : {"deploy", "Task", "tarvik "}) {
-        try {
-            config.set_job_type(text);
-            ADD_FAILURE() << text;
-        } catch (const Mustangler::flag_validation_error& e) {
-            EXPECT_STREQ(e.what(), "Validation Error: --job-type must be either tarvik or task");
-        }
+        SCOPED_TRACE(text);
+        EXPECT_THROW_EXACT(config.set_job_type(text), Mustangler::flag_validation_error,
+                           "Validation Error: --job-type must be either tarvik or task");
     }
     EXPECT_EQ(config.job_type, 0);
 }
@@ -261,12 +256,9 @@ TEST_F(ConfigurationTest, PrinterFactorySelection)
     EXPECT_EQ(*config.get_job_printer_factory(factories), 11);
     config.select_job_printer_factory("", factories);
     EXPECT_EQ(*config.get_job_printer_factory(factories), 10);
-    try {
-        config.select_job_printer_factory("xml", factories);
-        ADD_FAILURE() << "no exception";
-    } catch (const Mustangler::flag_validation_error& e) {
-        EXPECT_STREQ(e.what(), "Validation Error: --format must be one of: human, json");
-    }
+    EXPECT_THROW_EXACT(config.select_job_printer_factory("xml", factories),
+                       Mustangler::flag_validation_error,
+                       "Validation Error: --format must be one of: human, json");
 }
 
 TEST_F(ConfigurationTest, ParseCliReturnsTheParserResultAndCopiesNothing)

@@ -4,6 +4,8 @@
 #include "lib/src/configuration.hpp"
 #include "lib/stoutkit/util/testing/scoped_env.hpp"
 
+#include "tests/support/expect_throw.hpp"
+
 #include <gtest/gtest.h>
 
 #include <boost/filesystem.hpp>
@@ -104,12 +106,8 @@ TEST_F(ScopeTest, NoneOrSeveralTargets)
         ASSERT_EQ(run.result, 0);
         Configuration config;
         Scope scope;
-        try {
-            scope.set_scope(run.cli, config);
-            ADD_FAILURE() << "no exception";
-        } catch (const Mustangler::flag_validation_error& e) {
-            EXPECT_EQ(std::string(e.what()), c.message);
-        }
+        EXPECT_THROW_EXACT(scope.set_scope(run.cli, config), Mustangler::flag_validation_error,
+                           c.message);
         EXPECT_EQ(scope.get_scope().toString(), "{}");
     }
 }

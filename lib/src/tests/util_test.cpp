@@ -3,8 +3,10 @@
 #include "lib/src/job_printer_base.hpp"
 
 #include "cli/mustangler.hpp"
+#include "tests/support/expect_throw.hpp"
 
 #include <boost/date_time/posix_time/posix_time.hpp>
+#include <boost/throw_exception.hpp>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -28,17 +30,6 @@ using boost::posix_time::time_from_string;
 using stoutkit::json_container::DataType;
 using stoutkit::json_container::JsonContainer;
 
-template <typename F>
-void expect_out_of_range(F&& f, const std::string& message)
-{
-    try {
-        f();
-        ADD_FAILURE() << "no exception";
-    } catch (const std::out_of_range& e) {
-        EXPECT_EQ(e.what(), message);
-    }
-}
-
 TEST(UtilTest, DurationToString)
 {
     struct Case {
@@ -60,9 +51,12 @@ TEST(UtilTest, DurationToString)
 TEST(UtilTest, DurationOfUnreadableTimesIsAnError)
 {
     const auto unreadable = parse_iso8601("soon") - parse_iso8601("2018-03-05T12:00:00Z");
-    expect_out_of_range([&] { duration_to_string(unreadable); }, "Cannot convert an invalid date or time");
-    expect_out_of_range([] { duration_to_string(boost::posix_time::time_duration(boost::posix_time::pos_infin)); },
-                        "Cannot convert an invalid date or time");
+    EXPECT_THROW_EXACT(duration_to_string(unreadable), std::out_of_range,
+                       "Cannot convert an invalid date or time");
+    EXPECT_THROW_EXACT(
+        duration_to_string(boost::posix_time::time_duration(boost::posix_time::pos_infin)),
+        std::out_of_range,
+                       "Cannot convert an invalid date or time");
 }
 
 TEST(UtilTest, ParseIso8601)
@@ -120,13 +114,16 @@ TEST_F(TimeZoneTest, UtcToLocalFollowsTz)
 TEST_F(TimeZoneTest, UtcToLocalRefusesTimesItCannotConvert)
 {
     set_tz("UTC");
-    expect_out_of_range([] { utc_to_local(time_from_string("1969-12-31 23:59:59")); },
-                        "Cannot convert dates prior to Jan 1, 1970");
-    expect_out_of_range([] { utc_to_local(ptime(boost::posix_time::neg_infin)); },
-                        "Cannot convert dates prior to Jan 1, 1970");
-    expect_out_of_range([] { utc_to_local(parse_iso8601("yesterday")); }, "Cannot convert an invalid date or time");
-    expect_out_of_range([] { utc_to_local(ptime(boost::posix_time::pos_infin)); },
-                        "Cannot convert an invalid date or time");
+    // The date library's own refusal, raised through boost::throw_exception.
+    using date_library_range_error = boost::wrapexcept<std::out_of_range>;
+    EXPECT_THROW_EXACT(utc_to_local(time_from_string("1969-12-31 23:59:59")),
+                       date_library_range_error, "Cannot convert dates prior to Jan 1, 1970");
+    EXPECT_THROW_EXACT(utc_to_local(ptime(boost::posix_time::neg_infin)), date_library_range_error,
+                       "Cannot convert dates prior to Jan 1, 1970");
+    EXPECT_THROW_EXACT(utc_to_local(parse_iso8601("yesterday")), std::out_of_range,
+                       "Cannot convert an invalid date or time");
+    EXPECT_THROW_EXACT(utc_to_local(ptime(boost::posix_time::pos_infin)), std::out_of_range,
+                       "Cannot convert an invalid date or time");
 }
 
 TEST(UtilTest, FormatPtime)
@@ -317,17 +314,6 @@ protected:
         return file_argument(cli_, "query", path);
     }
 
-    template <typename F>
-    void expect_validation_error(F&& f, const std::string& message)
-    {
-        try {
-            f();
-            ADD_FAILURE() << "no exception";
-        } catch (const Mustangler::flag_validation_error& e) {
-            EXPECT_EQ(e.what(), message);
-        }
-    }
-
     Mustangler::Mustangler cli_;
     std::string home_;
 
@@ -357,15 +343,16 @@ TEST_F(FileArgumentTest, FileInTheHomeDirectoryIsReadWhole)
 TEST_F(FileArgumentTest, MissingFileOrDirectoryIsAValidationError)
 {
     std::string path;
-    expect_validation_error([&] { argument("@", &path); }, "Validation Error: query file  does not exist.");
+    EXPECT_THROW_EXACT(argument("@", &path), Mustangler::flag_validation_error,
+                       "Validation Error: query file  does not exist.");
     EXPECT_EQ(path, "");
-    expect_validation_error([&] { argument("@~/missing.json", &path); },
-                            "Validation Error: query file " + home_ + "/missing.json does not exist.");
+    EXPECT_THROW_EXACT(argument("@~/missing.json", &path), Mustangler::flag_validation_error,
+                       "Validation Error: query file " + home_ + "/missing.json does not exist.");
     EXPECT_EQ(path, home_ + "/missing.json");
-    expect_validation_error([&] { argument("@~/q.json/inner", nullptr); },
-                            "Validation Error: query file " + home_ + "/q.json/inner does not exist.");
-    expect_validation_error([&] { argument("@~/dir", nullptr); },
-                            "Validation Error: Could not read query file: " + home_ + "/dir");
+    EXPECT_THROW_EXACT(argument("@~/q.json/inner", nullptr), Mustangler::flag_validation_error,
+                       "Validation Error: query file " + home_ + "/q.json/inner does not exist.");
+    EXPECT_THROW_EXACT(argument("@~/dir", nullptr), Mustangler::flag_validation_error,
+                       "Validation Error: Could not read query file: " + home_ + "/dir");
 }
 
 TEST_F(FileArgumentTest, UnreadableFileIsAValidationError)
@@ -374,8 +361,8 @@ TEST_F(FileArgumentTest, UnreadableFileIsAValidationError)
         GTEST_SKIP() << "root reads every file";
     }
     ASSERT_EQ(chmod((home_ + "/q.json").c_str(), 0), 0);
-    expect_validation_error([&] { argument("@~/q.json", nullptr); },
-                            "Validation Error: Could not read query file: " + home_ + "/q.json");
+    EXPECT_THROW_EXACT(argument("@~/q.json", nullptr), Mustangler::flag_validation_error,
+                       "Validation Error: Could not read query file: " + home_ + "/q.json");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <string>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace stoutkit { namespace platform {
@@ -115,6 +116,25 @@ console* set_console(console* replacement)
 bool is_terminal(int fd)
 {
     return ::isatty(fd) == 1;
+}
+
+bool guard_standard_descriptors()
+{
+    bool guarded = true;
+    // In order: open() takes the lowest free descriptor, which is then the closed one.
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) {
+            continue;
+        }
+        const int stand_in = ::open("/dev/null", fd == 0 ? O_WRONLY : O_RDONLY);
+        if (stand_in < 0) {
+            guarded = false;
+        } else if (stand_in != fd) {
+            guarded = ::dup2(stand_in, fd) == fd && guarded;
+            ::close(stand_in);
+        }
+    }
+    return guarded;
 }
 
 }}  // namespace stoutkit::platform

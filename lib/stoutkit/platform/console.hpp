@@ -41,4 +41,11 @@ console* set_console(console* replacement);
 // Whether fd is a terminal (isatty).
 bool is_terminal(int fd);
 
+// Gives each of the standard descriptors 0, 1 and 2 that is closed a stand-in that cannot be
+// used in its direction (the null device opened for writing on 0, for reading on 1 and 2),
+// so that a file or connection opened later never takes the place of a standard stream,
+// and writing to a closed standard output still fails (EBADF). Call before anything is
+// opened. Returns false when a stand-in could not be made.
+bool guard_standard_descriptors();
+
 }}  // namespace stoutkit::platform

@@ -1,5 +1,7 @@
 #include "tests/support/local_service.hpp"
 
+#include "tests/support/expect_throw.hpp"
+
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
 #include <curl/curl.h>
@@ -122,12 +124,8 @@ TEST(LocalService, CleansUpAndReportsAFailedStart)
     }
     EXPECT_FALSE(std::filesystem::exists(directory));
 
-    try {
-        LocalService broken({"no_such_module"});
-        FAIL() << "the service started without its module";
-    } catch (const std::runtime_error& e) {
-        EXPECT_NE(std::string::npos, std::string(e.what()).find("no_such_module")) << e.what();
-    }
+    EXPECT_THROW_EXACT(LocalService broken({"no_such_module"}), std::runtime_error,
+                       ::testing::HasSubstr("no_such_module"));
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 
 #include "lib/stoutkit/logging/logging.hpp"
 
+#include "tests/support/expect_throw.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -204,14 +206,10 @@ TEST_F(CallbackTest, ProtocolMasks)
     }
     c.set_supported_protocols(CURLPROTO_HTTPS);
     for (long mask : {static_cast<long>(CURLPROTO_FTP), static_cast<long>(CURLPROTO_HTTPS | CURLPROTO_FILE)}) {
-        try {
-            c.set_supported_protocols(mask);
-            ADD_FAILURE() << "mask " << mask << " accepted";
-        } catch (const http_exception& e) {
-            EXPECT_STREQ("Passing CURLPROTO_* bitmasks to set supported protocols is deprecated! Upgrade to cURL 8 "
-                         "and use the string version of set_supported_protocols instead",
-                         e.what());
-        }
+        EXPECT_THROW_EXACT(c.set_supported_protocols(mask), http_exception,
+                           "Passing CURLPROTO_* bitmasks to set supported protocols is deprecated! "
+                           "Upgrade to cURL 8 and use the string version of "
+                           "set_supported_protocols instead");
         EXPECT_EQ("https", internals::protocols(c));
     }
 }
@@ -273,14 +271,7 @@ TEST(Client, MovedFromClientThrowsInsteadOfUsingANullHandle)
 
     const char* message = "cURL handle is not available: the client was moved from.";
     request req("http://127.0.0.1:9/");
-    try {
-        a.get(req);
-        FAIL() << "no exception";
-    } catch (const http_request_exception&) {
-        FAIL() << "a request exception for a client without a handle";
-    } catch (const http_exception& e) {
-        EXPECT_STREQ(message, e.what());
-    }
+    EXPECT_THROW_EXACT(a.get(req), http_exception, message);
     EXPECT_THROW(a.download_file(req, "unused"), http_exception);
 
     // Self-move leaves the client as it was.
@@ -361,13 +352,10 @@ TEST(Client, UnknownMethodIsARequestException)
 {
     client c;
     request req("http://127.0.0.1:9/");
-    try {
-        internals::perform(c, static_cast<internals::http_method>(7), req);
-        FAIL() << "no exception";
-    } catch (const http_request_exception& e) {
-        EXPECT_STREQ("unexpected HTTP method specified.", e.what());
-        EXPECT_EQ("http://127.0.0.1:9/", e.req().url());
-    }
+    tarvik_test::expect_throw_exact<http_request_exception>(
+        [&] { internals::perform(c, static_cast<internals::http_method>(7), req); },
+        "unexpected HTTP method specified.",
+        [](const http_request_exception& e) { EXPECT_EQ("http://127.0.0.1:9/", e.req().url()); });
 }
 
 TEST(Client, ExceptionHierarchy)

@@ -6,6 +6,8 @@
 #include "tests/support/expect_throw.hpp"
 #include "tests/support/local_service.hpp"
 
+#include "tests/support/expect_throw.hpp"
+
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
 
@@ -199,15 +201,9 @@ TEST_F(LoopbackTest, FailedTransfersThrowAndTheClientStaysUsable)
         SCOPED_TRACE(c.url);
         request req(c.url);
         req.timeout(c.timeout);
-        try {
-            https.get(req);
-            ADD_FAILURE() << "no exception";
-        } catch (const http_curl_setup_exception& e) {
-            ADD_FAILURE() << e.what();
-        } catch (const http_request_exception& e) {
-            EXPECT_EQ(c.message, e.what());
-            EXPECT_EQ(c.url, e.req().url());
-        }
+        tarvik_test::expect_throw_exact<http_request_exception>(
+            [&] { https.get(req); }, c.message,
+            [&](const http_request_exception& e) { EXPECT_EQ(c.url, e.req().url()); });
         auto res = https.get(request(url("/reply?body=fine")));
         EXPECT_EQ(200, res.status_code());
         EXPECT_EQ("fine", res.body());
@@ -222,16 +218,7 @@ TEST_F(LoopbackTest, RedirectToHttpIsRefusedEvenWhenHttpIsAllowed)
 {
     https.set_supported_protocols("https,http");
     request req(url("/redirect?to=http://127.0.0.1:" + std::to_string(service.port()) + "/echo"));
-    EXPECT_THROW(
-        {
-            try {
-                https.get(req);
-            } catch (const http_request_exception& e) {
-                EXPECT_STREQ("Unsupported protocol", e.what());
-                throw;
-            }
-        },
-        http_request_exception);
+    EXPECT_THROW_EXACT(https.get(req), http_request_exception, "Unsupported protocol");
 }
 
 // A second service: another origin, since its port differs.
@@ -364,12 +351,8 @@ TEST_F(LoopbackTest, RedirectLoopEndsAfterTenHops)
 TEST_F(LoopbackTest, VerifiesTheServerCertificate)
 {
     client no_ca;  // the system's CAs do not know the test CA
-    try {
-        no_ca.get(request(url("/echo")));
-        FAIL() << "an unknown CA was accepted";
-    } catch (const http_request_exception& e) {
-        EXPECT_STREQ("SSL peer certificate or SSH remote key was not OK", e.what());
-    }
+    EXPECT_THROW_EXACT(no_ca.get(request(url("/echo"))), http_request_exception,
+                       "SSL peer certificate or SSH remote key was not OK");
 
     client by_name;
     by_name.set_ca_cert(service.ca_file());
@@ -380,13 +363,10 @@ TEST_F(LoopbackTest, VerifiesTheServerCertificate)
 TEST_F(LoopbackTest, RefusedOptionIsASetupException)
 {
     https.set_supported_protocols("gopher-over-pigeon");
-    try {
-        https.get(request(url("/echo")));
-        FAIL() << "no exception";
-    } catch (const http_curl_setup_exception& e) {
-        EXPECT_EQ(CURLOPT_PROTOCOLS_STR, e.option());
-        EXPECT_STREQ("Failed setting up libcurl. Reason: Unsupported protocol", e.what());
-    }
+    tarvik_test::expect_throw_exact<http_curl_setup_exception>(
+        [&] { https.get(request(url("/echo"))); },
+        "Failed setting up libcurl. Reason: Unsupported protocol",
+        [](const http_curl_setup_exception& e) { EXPECT_EQ(CURLOPT_PROTOCOLS_STR, e.option()); });
     https.set_supported_protocols("https");
     EXPECT_EQ(200, https.get(request(url("/echo"))).status_code());
 }

@@ -4,6 +4,8 @@
 
 #include "tests/support/local_service.hpp"
 
+#include "tests/support/expect_throw.hpp"
+
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -113,25 +115,18 @@ TEST_F(DownloadTest, FailuresLeaveTheTargetAndNoTemporaryFile)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.url);
-        try {
-            http.download_file(request(c.url), target);
-            ADD_FAILURE() << "no exception";
-        } catch (const http_file_download_exception& e) {
-            EXPECT_EQ(c.prefix, std::string(e.what()).substr(0, c.prefix.size())) << e.what();
-            EXPECT_EQ(target, e.file_path());
-        }
+        tarvik_test::expect_throw_exact<http_file_download_exception>(
+            [&] { http.download_file(request(c.url), target); }, ::testing::StartsWith(c.prefix),
+            [&](const http_file_download_exception& e) { EXPECT_EQ(target, e.file_path()); });
         EXPECT_EQ("old contents", contents(target));
         EXPECT_EQ(std::vector<std::string>{"target.bin"}, files());
     }
 
     std::string unwritable = dir + "/missing/target.bin";
-    try {
-        http.download_file(request(url("/bytes/10")), unwritable);
-        FAIL() << "no exception";
-    } catch (const http_file_operation_exception& e) {
-        EXPECT_STREQ("File operation error: failed to open temporary file for writing", e.what());
-        EXPECT_EQ(unwritable, e.file_path());
-    }
+    tarvik_test::expect_throw_exact<http_file_operation_exception>(
+        [&] { http.download_file(request(url("/bytes/10")), unwritable); },
+        "File operation error: failed to open temporary file for writing",
+        [&](const http_file_operation_exception& e) { EXPECT_EQ(unwritable, e.file_path()); });
 
     // The client goes on working after the failures.
     http.download_file(request(url("/bytes/5")), target);
@@ -150,12 +145,9 @@ TEST_F(DownloadTest, ShortWriteNeverReplacesTheTarget)
     ASSERT_EQ(0, setrlimit(RLIMIT_FSIZE, &limit));
     for (const char* path : {"/bytes/100000", "/bytes/1000"}) {
         SCOPED_TRACE(path);
-        try {
-            http.download_file(request(url(path)), target);
-            ADD_FAILURE() << "no exception";
-        } catch (const http_file_operation_exception& e) {
-            EXPECT_STREQ("File operation error: failed to write to the temporary file during download", e.what());
-        }
+        EXPECT_THROW_EXACT(http.download_file(request(url(path)), target),
+                           http_file_operation_exception,
+                           "File operation error: failed to write to the temporary file during download");
         EXPECT_EQ("old contents", contents(target));
         EXPECT_EQ(std::vector<std::string>{"target.bin"}, files());
     }

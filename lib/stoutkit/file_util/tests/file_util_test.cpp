@@ -5,6 +5,8 @@
 
 #include <boost/filesystem.hpp>
 #include <boost/log/core/core.hpp>
+#include "tests/support/expect_throw.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -259,13 +261,12 @@ TEST_F(file_util_test, atomic_write_that_cannot_open_retries_five_times)
         SCOPED_TRACE(target);
         log_.str("");
         const auto start = std::chrono::steady_clock::now();
-        try {
-            atomic_write_to_file("text", target, std::ios::binary);
-            ADD_FAILURE() << "no exception";
-        } catch (const fs::filesystem_error& error) {
-            EXPECT_EQ(std::string(error.what()).rfind("failed to open " + target, 0), 0u) << error.what();
-            EXPECT_EQ(error.code(), boost::system::error_code(EIO, boost::system::generic_category()));
-        }
+        tarvik_test::expect_throw_exact<fs::filesystem_error>(
+            [&] { atomic_write_to_file("text", target, std::ios::binary); },
+            ::testing::StartsWith("failed to open " + target), [](const fs::filesystem_error& error) {
+                EXPECT_EQ(error.code(),
+                          boost::system::error_code(EIO, boost::system::generic_category()));
+            });
         const auto elapsed = std::chrono::steady_clock::now() - start;
         EXPECT_GE(elapsed, std::chrono::milliseconds(750));
         EXPECT_LT(elapsed, std::chrono::milliseconds(5000));
@@ -304,15 +305,10 @@ TEST_F(file_util_test, atomic_write_never_renames_a_short_file_over_the_target)
     limited.rlim_cur = 16;
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
 
-    std::string message;
-    try {
-        atomic_write_to_file(std::string(4096, 'x'), target, std::ios::binary);
-    } catch (const fs::filesystem_error& error) {
-        message = error.what();
-    }
+    EXPECT_THROW_EXACT(atomic_write_to_file(std::string(4096, 'x'), target, std::ios::binary),
+                       fs::filesystem_error, "failed to write " + target + ": File too large");
     ::setrlimit(RLIMIT_FSIZE, &previous);
 
-    EXPECT_EQ(message, "failed to write " + target + ": File too large");
     EXPECT_EQ(read(target), "old");
     EXPECT_EQ(entries(), (std::vector<std::string>{"target"}));
 }

@@ -1,6 +1,6 @@
 #include "lib/stoutkit/json_container/json_container.hpp"
 
-#include "lib/stoutkit/json_container/tests/expect_throw.hpp"
+#include "tests/support/expect_throw.hpp"
 
 #include <gtest/gtest.h>
 
@@ -160,21 +160,21 @@ TEST(JsonRead, NavigationErrors)
     const JsonContainer json(R"({"a":{"b":1},"list":[1,2],"s":"x"})");
     const JsonContainer array("[1,2]");
 
-    EXPECT_THROW_MSG(json.get<int>("missing"), data_key_error, "unknown object entry with key: missing");
-    EXPECT_THROW_MSG(json.get<int>({"a", "100%"}), data_key_error, "unknown object entry with key: 100%");
-    EXPECT_THROW_MSG(json.get<int>({"a", "b", "c"}), data_type_error, "not an object");
-    EXPECT_THROW_MSG(json.size("missing"), data_key_error, "unknown object entry with key: missing");
-    EXPECT_THROW_MSG(json.toString("missing"), data_key_error, "unknown object entry with key: missing");
-    EXPECT_THROW_MSG(json.type(0), data_type_error, "not an array");
-    EXPECT_THROW_MSG(json.type("s", 0), data_type_error, "not an array");
-    EXPECT_THROW_MSG(json.type("list", 2), data_index_error, "array index out of bounds");
+    EXPECT_THROW_EXACT(json.get<int>("missing"), data_key_error, "unknown object entry with key: missing");
+    EXPECT_THROW_EXACT(json.get<int>({"a", "100%"}), data_key_error, "unknown object entry with key: 100%");
+    EXPECT_THROW_EXACT(json.get<int>({"a", "b", "c"}), data_type_error, "not an object");
+    EXPECT_THROW_EXACT(json.size("missing"), data_key_error, "unknown object entry with key: missing");
+    EXPECT_THROW_EXACT(json.toString("missing"), data_key_error, "unknown object entry with key: missing");
+    EXPECT_THROW_EXACT(json.type(0), data_type_error, "not an array");
+    EXPECT_THROW_EXACT(json.type("s", 0), data_type_error, "not an array");
+    EXPECT_THROW_EXACT(json.type("list", 2), data_index_error, "array index out of bounds");
 
-    EXPECT_THROW_MSG(array.type(2), data_index_error, "array index out of bounds");
-    EXPECT_THROW_MSG(array.get<JsonContainer>(5), data_index_error, "array index out of bounds");
-    EXPECT_THROW_MSG(array.get<int>("a"), data_type_error, "not an object");
-    EXPECT_THROW_MSG(array.get<int>(std::vector<JsonContainerKey>{"a"}), data_type_error, "not an object");
-    EXPECT_THROW_MSG(array.getWithDefault<int>("a", 1), data_type_error, "not an object");
-    EXPECT_THROW_MSG(array.getWithDefault<int>(std::vector<JsonContainerKey>{"a"}, 1), data_type_error, "not an object");
+    EXPECT_THROW_EXACT(array.type(2), data_index_error, "array index out of bounds");
+    EXPECT_THROW_EXACT(array.get<JsonContainer>(5), data_index_error, "array index out of bounds");
+    EXPECT_THROW_EXACT(array.get<int>("a"), data_type_error, "not an object");
+    EXPECT_THROW_EXACT(array.get<int>(std::vector<JsonContainerKey>{"a"}), data_type_error, "not an object");
+    EXPECT_THROW_EXACT(array.getWithDefault<int>("a", 1), data_type_error, "not an object");
+    EXPECT_THROW_EXACT(array.getWithDefault<int>(std::vector<JsonContainerKey>{"a"}, 1), data_type_error, "not an object");
 }
 
 TEST(JsonRead, DefaultStandsInOnlyForAMissingLastMember)
@@ -187,20 +187,20 @@ TEST(JsonRead, DefaultStandsInOnlyForAMissingLastMember)
     EXPECT_FALSE(json.getWithDefault<bool>("n", true));
     EXPECT_EQ("{}", json.getWithDefault<JsonContainer>("n", JsonContainer("[1]")).toString());
     EXPECT_EQ("[1]", json.getWithDefault<JsonContainer>("missing", JsonContainer("[1]")).toString());
-    EXPECT_THROW_MSG(json.getWithDefault<std::string>("i", ""), data_type_error, "not a string");
+    EXPECT_THROW_EXACT(json.getWithDefault<std::string>("i", ""), data_type_error, "not a string");
 
     EXPECT_EQ("x", json.getWithDefault<std::string>({"o", "s"}, "d"));
     EXPECT_EQ("d", json.getWithDefault<std::string>({"o", "missing"}, "d"));
     EXPECT_EQ("", json.getWithDefault<std::string>({"o", "z"}, "d"));
-    EXPECT_THROW_MSG(json.getWithDefault<std::string>({"missing", "s"}, "d"), data_key_error,
+    EXPECT_THROW_EXACT(json.getWithDefault<std::string>({"missing", "s"}, "d"), data_key_error,
                      "unknown object entry with key: missing");
-    EXPECT_THROW_MSG(json.getWithDefault<std::string>({"i", "s"}, "d"), data_type_error, "not an object");
-    EXPECT_THROW_MSG(json.getWithDefault<int>({"a", "s"}, 0), data_type_error, "not an object");
+    EXPECT_THROW_EXACT(json.getWithDefault<std::string>({"i", "s"}, "d"), data_type_error, "not an object");
+    EXPECT_THROW_EXACT(json.getWithDefault<int>({"a", "s"}, 0), data_type_error, "not an object");
 
     // The empty path reads the root itself.
     EXPECT_EQ(json.toString(),
               json.getWithDefault<JsonContainer>(std::vector<JsonContainerKey>{}, JsonContainer()).toString());
-    EXPECT_THROW_MSG(json.getWithDefault<int>(std::vector<JsonContainerKey>{}, 0), data_type_error,
+    EXPECT_THROW_EXACT(json.getWithDefault<int>(std::vector<JsonContainerKey>{}, 0), data_type_error,
                      "not an integer");
 }
 
@@ -242,7 +242,7 @@ TEST(JsonWrite, CreatesMissingMembersAsObjects)
     json.set<double>("f", 2.0);
     EXPECT_EQ(R"({"a":{"b":1,"c":"chars","d":{"e":true}},"s":"text","f":2.0})", json.toString());
     EXPECT_EQ(DataType::Double, json.type("f"));
-    EXPECT_THROW_MSG(json.get<int>("f"), data_type_error, "not an integer");
+    EXPECT_THROW_EXACT(json.get<int>("f"), data_type_error, "not an integer");
 
     // Replacing keeps the member's place.
     json.set<int>("a", 3);
@@ -254,13 +254,13 @@ TEST(JsonWrite, FailingWritesLeaveTheDocumentUnchanged)
     JsonContainer json(R"({"a":{"b":5},"list":[1]})");
     const std::string before = json.toString();
     const char* const path_error = "invalid key supplied; cannot navigate the provided path";
-    EXPECT_THROW_MSG(json.set<int>({"a", "b", "c"}, 1), data_key_error, path_error);
-    EXPECT_THROW_MSG(json.set<int>({"list", "x"}, 1), data_key_error, path_error);
+    EXPECT_THROW_EXACT(json.set<int>({"a", "b", "c"}, 1), data_key_error, path_error);
+    EXPECT_THROW_EXACT(json.set<int>({"list", "x"}, 1), data_key_error, path_error);
     EXPECT_EQ(before, json.toString());
 
     JsonContainer array("[1]");
-    EXPECT_THROW_MSG(array.set<int>("a", 1), data_key_error, "root is not a valid JSON object");
-    EXPECT_THROW_MSG(array.set<int>(std::vector<JsonContainerKey>{"a"}, 1), data_key_error, path_error);
+    EXPECT_THROW_EXACT(array.set<int>("a", 1), data_key_error, "root is not a valid JSON object");
+    EXPECT_THROW_EXACT(array.set<int>(std::vector<JsonContainerKey>{"a"}, 1), data_key_error, path_error);
     EXPECT_EQ("[1]", array.toString());
 }
 
@@ -270,7 +270,7 @@ TEST(JsonWrite, EmptyPathReplacesTheRoot)
     json.set<int>(std::vector<JsonContainerKey>{}, 42);
     EXPECT_EQ(DataType::Int, json.type());
     EXPECT_EQ("42", json.toString());
-    EXPECT_THROW_MSG(json.set<int>("a", 1), data_key_error, "root is not a valid JSON object");
+    EXPECT_THROW_EXACT(json.set<int>("a", 1), data_key_error, "root is not a valid JSON object");
 
     json.set<JsonContainer>(std::vector<JsonContainerKey>{}, JsonContainer(R"({"b":[]})"));
     EXPECT_EQ(R"({"b":[]})", json.toString());

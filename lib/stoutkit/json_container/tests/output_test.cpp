@@ -1,6 +1,6 @@
 #include "lib/stoutkit/json_container/json_container.hpp"
 
-#include "lib/stoutkit/json_container/tests/expect_throw.hpp"
+#include "tests/support/expect_throw.hpp"
 
 #include <gtest/gtest.h>
 
@@ -99,7 +99,7 @@ TEST(JsonText, ListingForPeople)
         EXPECT_EQ(c.expected, JsonContainer(c.text).toPrettyString(c.padding));
     }
 
-    EXPECT_THROW_MSG(JsonContainer(R"({"u":9223372036854775808})").toPrettyString(), data_type_error,
+    EXPECT_THROW_EXACT(JsonContainer(R"({"u":9223372036854775808})").toPrettyString(), data_type_error,
                      "not an integer");
 }
 

@@ -1,6 +1,6 @@
 #include "lib/stoutkit/json_container/json_container.hpp"
 
-#include "lib/stoutkit/json_container/tests/expect_throw.hpp"
+#include "tests/support/expect_throw.hpp"
 
 #include <gtest/gtest.h>
 
@@ -86,7 +86,7 @@ TEST(JsonParse, RejectsEverythingElse)
     };
     for (const auto& text : cases) {
         SCOPED_TRACE(text);
-        EXPECT_THROW_MSG(JsonContainer{text}, data_parse_error, "invalid json");
+        EXPECT_THROW_EXACT(JsonContainer{text}, data_parse_error, "invalid json");
     }
 }
 
@@ -139,7 +139,7 @@ TEST(JsonParse, DeeperNestingIsRejectedWithoutExhaustingTheStack)
     };
     for (const auto& text : cases) {
         SCOPED_TRACE(text.substr(0, 20) + "... of " + std::to_string(text.size()) + " bytes");
-        EXPECT_THROW_MSG(JsonContainer{text}, data_parse_error, "invalid json");
+        EXPECT_THROW_EXACT(JsonContainer{text}, data_parse_error, "invalid json");
     }
 }
 

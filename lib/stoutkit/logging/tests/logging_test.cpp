@@ -8,6 +8,8 @@
 #include <boost/log/core/core.hpp>
 #include <boost/locale/info.hpp>
 #include <boost/log/sources/record_ostream.hpp>
+#include "tests/support/expect_throw.hpp"
+
 #include <gtest/gtest.h>
 
 #include <iostream>
@@ -253,12 +255,7 @@ TEST_F(logging_test, level_words_are_read)
         SCOPED_TRACE(e.input);
         std::istringstream in(e.input);
         log_level level = log_level::info;
-        try {
-            in >> level;
-            ADD_FAILURE() << "no exception";
-        } catch (const std::runtime_error& error) {
-            EXPECT_EQ(std::string(error.what()), e.message);
-        }
+        EXPECT_THROW_EXACT(in >> level, std::runtime_error, e.message);
         EXPECT_EQ(level, log_level::info);
     }
 }
@@ -301,12 +298,8 @@ TEST_F(logging_test, refused_event_source)
 {
     platform::testing::recording_system_log system_log;
     system_log.open_error = 1722;
-    try {
-        setup_eventlog_logging("tarvik");
-        ADD_FAILURE() << "no exception";
-    } catch (const std::runtime_error& error) {
-        EXPECT_EQ(std::string(error.what()), "RegisterEventSource failed with 0x6ba.\n");
-    }
+    EXPECT_THROW_EXACT(setup_eventlog_logging("tarvik"), std::runtime_error,
+                       "RegisterEventSource failed with 0x6ba.\n");
     EXPECT_EQ(get_level(), log_level::none);
 
     std::ostringstream out;

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstdlib>
 #include <string>
 
 #include <fcntl.h>
@@ -177,6 +179,47 @@ TEST(recording_console, not_a_terminal_fails_every_call)
     EXPECT_EQ(word, 0x55);
     EXPECT_FALSE(get_console().set_text_attributes(stdout_handle, 0x0C));
     EXPECT_EQ(fake.calls.size(), 2u);
+}
+
+// In a child process: the test closes the process's own standard descriptors.
+TEST(standard_descriptors_death_test, closed_ones_get_stand_ins_that_cannot_be_used)
+{
+    EXPECT_EXIT(
+        {
+            ::close(0);
+            ::close(1);
+            ::close(2);
+            if (!guard_standard_descriptors()) std::_Exit(2);
+            for (int fd = 0; fd <= 2; ++fd) {
+                if (::fcntl(fd, F_GETFD) == -1) std::_Exit(3);
+            }
+            char byte = 0;
+            errno = 0;
+            if (::read(0, &byte, 1) != -1 || errno != EBADF) std::_Exit(4);
+            for (int fd = 1; fd <= 2; ++fd) {
+                errno = 0;
+                if (::write(fd, "x", 1) != -1 || errno != EBADF) std::_Exit(5);
+            }
+            // A file opened now never becomes a standard stream.
+            if (::open("/dev/null", O_RDONLY) <= 2) std::_Exit(6);
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+TEST(standard_descriptors_death_test, open_ones_stay_as_they_are)
+{
+    EXPECT_EXIT(
+        {
+            int pipe_fds[2];
+            if (::pipe(pipe_fds) != 0 || ::dup2(pipe_fds[1], 1) != 1) std::_Exit(2);
+            if (!guard_standard_descriptors()) std::_Exit(3);
+            if (::write(1, "x", 1) != 1) std::_Exit(4);
+            char byte = 0;
+            if (::read(pipe_fds[0], &byte, 1) != 1 || byte != 'x') std::_Exit(5);
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 }}  // namespace stoutkit::platform

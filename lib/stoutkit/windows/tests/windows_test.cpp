@@ -3,6 +3,8 @@
 #include "lib/stoutkit/util/testing/scoped_env.hpp"
 #include "lib/stoutkit/windows/utf16.hpp"
 
+#include "tests/support/expect_throw.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -90,12 +92,8 @@ TEST_F(programdata_test, folder_comes_from_the_environment)
             EXPECT_EQ(file_util::get_programdata_dir(), c.expected);
             continue;
         }
-        try {
-            file_util::get_programdata_dir();
-            ADD_FAILURE() << "no exception";
-        } catch (const file_util::unknown_folder_exception& error) {
-            EXPECT_EQ(std::string(error.what()), c.error);
-        }
+        EXPECT_THROW_EXACT(file_util::get_programdata_dir(), file_util::unknown_folder_exception,
+                           c.error);
     }
 }
 
