@@ -1,5 +1,6 @@
 #include "job/detail_printers.hpp"
 
+#include "lib/src/api.hpp"
 #include "lib/src/util.hpp"
 #include "lib/stoutkit/locale/locale.hpp"
 
@@ -74,16 +75,6 @@ std::string jobType(const std::string& command)
         {"deploy", "Tarvik run"}, {"task", "Task"}, {"plan_task", "Plan task"}};
     auto type = JOB_TYPES.find(command);
     return type == JOB_TYPES.end() ? command : type->second;
-}
-
-// A member of any JSON type, read strictly; null stays null (reading it as a container
-// would give an empty object).
-JsonContainer anyValue(const JsonContainer& json, const std::string& key)
-{
-    if (json.type(key) == DataType::Null) {
-        return Util::JSON_NULL;
-    }
-    return json.get<JsonContainer>(key);
 }
 
 }  // namespace
@@ -251,13 +242,13 @@ void JsonJobDetailPrinter::printHeader(const JsonContainer& job, bool& noop)
 
 void JsonJobDetailPrinter::printHeader_Bare(const JsonContainer& job, bool& /*noop*/)
 {
-    printSimpleValue("job_id", anyValue(job, "name"), PaddingStyle::Newline);
+    printSimpleValue("job_id", Api::any_value(job, {"name"}), PaddingStyle::Newline);
     auto owner = job.get<std::string>(std::vector<JsonContainerKey>{"owner", "login"});
     if (!owner.empty()) {
         printSimpleValue("owner", Util::asJsonContainer(owner), PaddingStyle::Newline);
     }
     for (const char* member : {"command", "state", "options", "timestamp"}) {
-        printComplexValue(member, anyValue(job, member), PaddingStyle::Newline);
+        printComplexValue(member, Api::any_value(job, {member}), PaddingStyle::Newline);
     }
 }
 
@@ -275,7 +266,7 @@ void JsonJobDetailPrinter::printNodesSection(const Color::colored_string& /*titl
 void JsonJobDetailPrinter::printNodeInfo_Bare(const JsonContainer& node, bool /*noop*/)
 {
     for (const char* member : {"name", "state", "timestamp"}) {
-        printSimpleValue(member, anyValue(node, member), PaddingStyle::Newline);
+        printSimpleValue(member, Api::any_value(node, {member}), PaddingStyle::Newline);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "job/list_printers.hpp"
 
+#include "lib/src/api.hpp"
 #include "lib/src/table_writer.hpp"
 #include "lib/src/util.hpp"
 #include "lib/stoutkit/locale/locale.hpp"
@@ -80,16 +81,6 @@ std::string listTimestamp(const JsonContainer& job, const std::string& state)
     return Util::format_ptime(Util::utc_to_local(time), "%x %X");
 }
 
-// A member of any JSON type, read strictly; null stays null (reading it as a container
-// would give an empty object).
-JsonContainer anyValue(const JsonContainer& json, const std::vector<JsonContainerKey>& path)
-{
-    if (json.type(path) == DataType::Null) {
-        return Util::JSON_NULL;
-    }
-    return json.get<JsonContainer>(path);
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -136,10 +127,10 @@ void JsonJobListPrinter::printJobs(const std::vector<JsonContainer>& jobs)
     startNewComplexValue("items", ComplexValueType::Array, PaddingStyle::Newline);
     for (const auto& job : jobs) {
         startNewComplexValue(PaddingStyle::Newline);
-        printSimpleValue("job_id", anyValue(job, {"name"}), PaddingStyle::Newline);
-        printSimpleValue("owner", anyValue(job, {"owner", "login"}), PaddingStyle::Newline);
+        printSimpleValue("job_id", Api::any_value(job, {"name"}), PaddingStyle::Newline);
+        printSimpleValue("owner", Api::any_value(job, {"owner", "login"}), PaddingStyle::Newline);
         for (const char* member : {"command", "state", "options", "timestamp"}) {
-            printComplexValue(member, anyValue(job, {member}), PaddingStyle::Newline);
+            printComplexValue(member, Api::any_value(job, {member}), PaddingStyle::Newline);
         }
         endCurrentComplexValue(PaddingStyle::Newline);
     }

@@ -1,5 +1,6 @@
 #include "lib/src/api.hpp"
 
+#include "lib/src/util.hpp"
 #include "lib/stoutkit/locale/locale.hpp"
 
 namespace DeployerClient { namespace Api {
@@ -66,6 +67,14 @@ JsonContainer last_status(const JsonContainer& job)
 std::string job_state(const JsonContainer& job)
 {
     return last_status(job).get<std::string>("state");
+}
+
+JsonContainer any_value(const JsonContainer& reply, const std::vector<JsonContainerKey>& path)
+{
+    if (reply.type(path) == stoutkit::json_container::DataType::Null) {
+        return Util::JSON_NULL;
+    }
+    return reply.get<JsonContainer>(path);
 }
 
 std::vector<JsonContainer> items(const JsonContainer& reply)

@@ -49,6 +49,13 @@ stoutkit::json_container::JsonContainer last_status(
 // The job's state: the "state" of its last "status" entry.
 std::string job_state(const stoutkit::json_container::JsonContainer& job);
 
+// The value at `path` as the JSON value it is, read strictly (a missing member throws
+// data_key_error); null stays null, where reading it as a container would give an empty
+// object.
+stoutkit::json_container::JsonContainer any_value(
+    const stoutkit::json_container::JsonContainer& reply,
+    const std::vector<stoutkit::json_container::JsonContainerKey>& path);
+
 // The "items" array of an events page, a node list or a job list (objects).
 std::vector<stoutkit::json_container::JsonContainer> items(
     const stoutkit::json_container::JsonContainer& reply);

@@ -17,6 +17,7 @@ import socket
 import ssl
 import sys
 import threading
+import time
 import traceback
 import urllib.parse
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
@@ -135,6 +136,7 @@ class Service(ThreadingHTTPServer):
             "query": req.raw_query,
             "headers": [[n, v] for n, v in req.headers.items()],
             "body": req.body.decode("utf-8", errors="replace"),
+            "time": time.monotonic(),
         })
         with self.log_lock:
             self.log_file.write(line + "\n")

@@ -22,6 +22,33 @@ std::map<std::string, std::locale>& locale_cache()
     return cache;
 }
 
+// The catalogue's translation of `id` (of `id` and `plural` for the count `n` when `plural`
+// is not null) in `domain`, or the English text when the catalogue has none: `id`, or for a
+// count other than 1 `plural`. The catalogue is asked directly rather than through
+// boost::locale::translate, whose fallback for a text without translation passes it through
+// a conversion flag of the catalogue facet that Boost.Locale 1.74 leaves uninitialised when
+// no catalogue file of the domain was found; the English text could then lose every
+// character outside ASCII.
+std::string lookup(const std::locale& loc, const std::string& domain, const char* context,
+                   const std::string& id, const std::string* plural, int n)
+{
+    using facet_type = boost::locale::message_format<char>;
+    if (id.empty()) {
+        return id;
+    }
+    if (std::has_facet<facet_type>(loc)) {
+        const auto& facet = std::use_facet<facet_type>(loc);
+        const int domain_id = facet.domain(domain);
+        const char* translated = plural == nullptr
+                                     ? facet.get(domain_id, context, id.c_str())
+                                     : facet.get(domain_id, context, id.c_str(), n);
+        if (translated != nullptr) {
+            return translated;
+        }
+    }
+    return plural != nullptr && n != 1 ? *plural : id;
+}
+
 }  // namespace
 
 std::locale get_locale(const std::string& id, const std::string& domain,
@@ -60,7 +87,7 @@ void clear_domain(const std::string& domain)
 std::string translate(const std::string& msg, const std::string& domain)
 {
     try {
-        return boost::locale::translate(msg).str(get_locale("", domain, {}), domain);
+        return lookup(get_locale("", domain, {}), domain, nullptr, msg, nullptr, 1);
     } catch (const std::exception&) {
         return msg;
     }
@@ -70,7 +97,7 @@ std::string translate_n(const std::string& single, const std::string& plural, in
                         const std::string& domain)
 {
     try {
-        return boost::locale::translate(single, plural, n).str(get_locale("", domain, {}), domain);
+        return lookup(get_locale("", domain, {}), domain, nullptr, single, &plural, n);
     } catch (const std::exception&) {
         return n == 1 ? single : plural;
     }
@@ -80,7 +107,9 @@ std::string translate_p(const std::string& context, const std::string& msg,
                         const std::string& domain)
 {
     try {
-        return boost::locale::translate(context, msg).str(get_locale("", domain, {}), domain);
+        const char* no_context = nullptr;
+        return lookup(get_locale("", domain, {}), domain,
+                      context.empty() ? no_context : context.c_str(), msg, nullptr, 1);
     } catch (const std::exception&) {
         return msg;
     }
@@ -90,8 +119,9 @@ std::string translate_np(const std::string& context, const std::string& single,
                          const std::string& plural, int n, const std::string& domain)
 {
     try {
-        return boost::locale::translate(context, single, plural, n)
-            .str(get_locale("", domain, {}), domain);
+        const char* no_context = nullptr;
+        return lookup(get_locale("", domain, {}), domain,
+                      context.empty() ? no_context : context.c_str(), single, &plural, n);
     } catch (const std::exception&) {
         return n == 1 ? single : plural;
     }

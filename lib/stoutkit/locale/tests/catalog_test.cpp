@@ -60,6 +60,28 @@ TEST_F(CatalogTest, MissingCatalogueGivesEnglish)
               locale::translate("Failed to parse the command line input.", "no-such-domain"));
 }
 
+struct UntranslatedTest : CatalogTest, ::testing::WithParamInterface<const char*>
+{
+};
+
+TEST_P(UntranslatedTest, TextsWithoutTranslationStayWhole)
+{
+    // No catalogue of the domain for these locales: every text is the English one, byte
+    // for byte, also outside ASCII (the programs write UTF-8 whatever the locale says).
+    ::setenv("LC_ALL", GetParam(), 1);
+    load_catalogue();
+    const std::string dash = "Use `show \u2014all` to list all";
+    EXPECT_EQ(dash, locale::translate(dash, DOMAIN));
+    EXPECT_EQ(dash, locale::tr(dash));
+    EXPECT_EQ("\u00e9t\u00e9 1", locale::format("\u00e9t\u00e9 {1}", 1));
+    EXPECT_EQ("2 \u00e9t\u00e9s",
+              locale::format_n("{1} \u00e9t\u00e9", "{1} \u00e9t\u00e9s", 2, "2"));
+    EXPECT_EQ(dash, locale::translate_p("menu", dash, DOMAIN));
+    EXPECT_EQ("\u00e9", locale::translate_np("menu", "\u00e9", "\u00e9s", 1, DOMAIN));
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, UntranslatedTest, ::testing::Values("C.UTF-8", "C", "POSIX"));
+
 TEST_F(CatalogTest, FirstRequestsDirectoriesWin)
 {
     locale::get_locale("", DOMAIN, {"/nonexistent"});
