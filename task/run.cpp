@@ -26,9 +26,10 @@ using stoutkit::locale::tr;
 
 namespace {
 
-// The texts of an accepted stop: the service counts running tasks.
+// The texts of an accepted stop: the service counts running tasks; a count that is not
+// above 0 leaves none pending.
 const Follow::StopTexts STOP_TEXTS{"Completing {1} running task ...",
-                                   "Completing {1} running tasks ...", "No pending tasks"};
+                                   "Completing {1} running tasks ...", "No pending tasks", true};
 
 // The kind of the service's error reply for parameters the task does not accept.
 const char VALIDATION_ERROR_KIND[] = "quorvale.validators/validation-error";

@@ -79,7 +79,7 @@ bool submitStop(client& api, const std::string& job_name, const Color& color,
     if (sent && reply.status_code() >= 200 && reply.status_code() <= 299) {
         // A reply such as {} means no pending runs.
         const int running = Api::stop_running_count(reply.body());
-        if (running != 0) {
+        if (texts.completing_only_above_zero ? running > 0 : running != 0) {
             printer.println(color.green(format_n(texts.completing_one, texts.completing_many,
                                                  running, std::to_string(running))));
         } else {

@@ -53,13 +53,17 @@ struct StopTexts {
     std::string completing_one;
     std::string completing_many;
     std::string none_pending;
+    // Which counts are reported as completing: every count but 0 (false), or only counts
+    // above 0 (true), so that a count below 0 is reported as none_pending.
+    bool completing_only_above_zero = false;
 };
 
 // Asks the service to stop the job `job_name`. Writes "Stopping job {1} ..." in yellow
 // through the printer, then POSTs the stop body (Api::stop_body) to the stop path. A reply
 // with a status from 200 to 299 is an accepted stop: the running count of the reply
 // (Api::stop_running_count, whose JSON errors are thrown) chooses between the completing
-// texts, or none_pending for 0, written in green through the printer; returns true. Any
+// texts, or none_pending for 0 (see StopTexts), written in green through the printer;
+// returns true. Any
 // other status, or a transport failure, writes "Failed to contact server. Could not stop
 // job. Trying again ..." in red with a line end on `err` (standard error without it) and
 // returns false.

@@ -46,6 +46,7 @@ class TaskSignalTest(ProgramTestCase):
         cases = [
             ({"running": 1}, "Completing 1 running task ...\n"),
             ({"running": 0}, "No pending tasks\n"),
+            ({"running": -1}, "No pending tasks\n"),
             ({"reply": {}}, "No pending tasks\n"),
         ]
         for stop, line in cases:

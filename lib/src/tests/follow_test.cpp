@@ -141,6 +141,29 @@ TEST_F(StopTest, AnAcceptedStopReportsTheRunningCountWithTheGivenTexts)
     EXPECT_NE(log[0].find(R"("body": "{\"job\":\"83\"}")"), std::string::npos) << log[0];
 }
 
+TEST_F(StopTest, ACountBelowZeroIsCompletingOnlyWhereTheTextsSaySo)
+{
+    Follow::StopTexts positive = TEXTS;
+    positive.completing_only_above_zero = true;
+    struct Case {
+        const Follow::StopTexts* texts;
+        const char* line;
+    };
+    const Case cases[] = {
+        {&TEXTS, "Completing -1 running tasks ..."},
+        {&positive, "No pending tasks"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        stopConfiguration(R"({"running":-1})");
+        RecordingPrinter printer;
+        client api(service_.url(), service_.ca_file(), token_file_);
+        EXPECT_TRUE(Follow::submitStop(api, "83", Color(false), printer, *c.texts, err_));
+        EXPECT_EQ(printer.text(), std::string("Stopping job 83 ...\n") + c.line + "\n");
+    }
+    EXPECT_EQ(err_.str(), "");
+}
+
 TEST_F(StopTest, ARefusedOrUnsentStopIsReportedOnStandardError)
 {
     stopConfiguration(R"({"refuse":1})");
