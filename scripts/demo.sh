@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Shows tarvik-job at work: builds the project, starts the local vandrel service (the test
-# stand-in in tests/service/) with a small demo scenario, then runs a deploy job on two
-# nodes, lists the jobs and shows the new job, all in a throwaway home folder.
+# Shows tarvik-job and tarvik-task at work: builds the project, starts the local vandrel
+# service (the test stand-in in tests/service/) with a small demo scenario, then runs a
+# deploy job on two nodes, lists the jobs and shows the new job, runs a task on two nodes,
+# lists the tasks and shows one, all in a throwaway home folder.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -9,8 +10,7 @@ scripts/install-deps.sh
 
 build_dir="${BUILD_DIR:-build}"
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" ${CMAKE_ARGS:-}
-cmake --build "$build_dir" -j "$(nproc)" --target tarvik-job
-program="$build_dir/job/tarvik-job"
+cmake --build "$build_dir" -j "$(nproc)" --target tarvik-job tarvik-task
 
 work="$(mktemp -d "${TMPDIR:-/tmp}/tarvik-demo.XXXXXX")"
 service_pid=""
@@ -29,6 +29,17 @@ cat > "$work/scenario.json" <<JSON
 {
   "token": "$token",
   "deploy": {"job": "81"},
+  "task": {"job": "82"},
+  "tasks": {"environment": "production", "items": [
+    {"name": "package::install", "description": "Install a package", "permitted": true,
+     "metadata": {"description": "Install a package", "supports_noop": true, "parameters": {
+       "name": {"type": "String", "description": "The package to install"},
+       "version": {"type": "Optional[String]", "description": "The version (default: latest)"}}}},
+    {"name": "service::restart", "description": "Restart a service", "permitted": true,
+     "metadata": {"description": "Restart a service", "parameters": {
+       "name": {"type": "String", "description": "The service"}}}},
+    {"name": "reboot", "description": "Reboot the node", "permitted": false, "metadata": {}}
+  ]},
   "jobs": {
     "81": {
       "owner": "demo",
@@ -65,6 +76,39 @@ cat > "$work/scenario.json" <<JSON
            "details": {"metrics": {"failed": 0, "changed": 0, "skipped": 0, "total": 31,
                                    "out_of_sync": 0},
                        "report-url": "https://console.example.test/reports/web02/81"}}
+        ]}
+      ]
+    },
+    "82": {
+      "command": "task",
+      "owner": "demo",
+      "timestamp": "2026-01-05T10:05:00Z",
+      "options": {"environment": "production", "target": "db01, db02", "concurrency": 0,
+                  "task": "package::install", "params": {"name": "nginx"},
+                  "scope": {"nodes": ["db01", "db02"]}},
+      "nodes": [
+        {"name": "db01", "state": "new", "timestamp": "2026-01-05T10:05:00Z", "details": {}},
+        {"name": "db02", "state": "new", "timestamp": "2026-01-05T10:05:00Z", "details": {}}
+      ],
+      "timeline": [
+        {"state": "running", "events": [
+          {"type": "node_running", "details": {"node": "db01"}},
+          {"type": "node_running", "details": {"node": "db02"}}
+        ]},
+        {"state": "running", "events": [
+          {"type": "node_finished", "details": {"node": "db01", "detail": {
+            "_output": "nginx 1.22.1 installed\n", "version": "1.22.1"}}}
+        ]},
+        {"state": "finished", "events": [
+          {"type": "node_finished", "details": {"node": "db02", "detail": {
+            "_output": "nginx 1.22.1 was already installed\n", "version": "1.22.1"}}}
+        ], "nodes": [
+          {"name": "db01", "state": "finished", "timestamp": "2026-01-05T10:05:01Z",
+           "details": {}, "result": {"_output": "nginx 1.22.1 installed\n",
+                                     "version": "1.22.1"}},
+          {"name": "db02", "state": "finished", "timestamp": "2026-01-05T10:05:02Z",
+           "details": {}, "result": {"_output": "nginx 1.22.1 was already installed\n",
+                                     "version": "1.22.1"}}
         ]}
       ]
     },
@@ -105,13 +149,19 @@ cat > "$home/.quorvale/client-tools/vandrel.conf" <<JSON
 {"options": {"service-url": "$url", "cacert": "$work/certs/ca.pem"}}
 JSON
 
+# demo <job|task> <arguments>: runs tarvik-job or tarvik-task as a user would.
 demo() {
-  printf '\n$ tarvik-job %s\n' "$*"
+  local tool="$1"
+  shift
+  printf '\n$ tarvik-%s %s\n' "$tool" "$*"
   local code=0
-  HOME="$home" PROGRAMDATA="$work/programdata" "$program" "$@" || code=$?
+  HOME="$home" PROGRAMDATA="$work/programdata" "$build_dir/$tool/tarvik-$tool" "$@" || code=$?
   printf '(exit code %d)\n' "$code"
 }
 
-demo run --nodes web01,web02
-demo show
-demo show 81
+demo job run --nodes web01,web02
+demo job show
+demo job show 81
+demo task run package::install name=nginx --nodes db01,db02
+demo task show
+demo task show package::install
