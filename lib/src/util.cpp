@@ -93,7 +93,9 @@ boost::posix_time::ptime parse_iso8601(const std::string& text)
     } catch (const std::exception&) {
         return boost::posix_time::ptime(boost::posix_time::not_a_date_time);
     }
-    if (in.fail()) {
+    // Fields beyond their range carry over ("23:60:59" is a minute later); on the last day
+    // of the calendar that leaves it, and such a time has no date to show.
+    if (in.fail() || t > boost::posix_time::ptime(boost::posix_time::max_date_time)) {
         return boost::posix_time::ptime(boost::posix_time::not_a_date_time);
     }
     return t;

@@ -39,7 +39,8 @@ std::string format_ptime(boost::posix_time::ptime t, const std::string& pattern)
 
 // The time read with ISO8601_FORMAT on the classic locale; the not-a-date-time value when
 // the text cannot be read with it, also for the names of special values ("+infinity",
-// "maximum-date-time"): the result is never infinite. Never throws.
+// "maximum-date-time") and for fields that carry over past the calendar's last day: the
+// result is never infinite and always has a date. Never throws.
 boost::posix_time::ptime parse_iso8601(const std::string& text);
 
 // UTC to local time by the C runtime's rules (TZ). Throws std::out_of_range for a time

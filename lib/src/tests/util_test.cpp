@@ -109,6 +109,17 @@ TEST(UtilTest, ParseIso8601RefusesTheNamesOfSpecialValues)
     EXPECT_EQ(parse_iso8601("9999-12-31T23:59:59Z"), time_from_string("9999-12-31 23:59:59"));
 }
 
+// Fields beyond their range carry over into the next minute, hour or day, but never past
+// the calendar's last day, where the time would have no date to show.
+TEST(UtilTest, ParseIso8601KeepsWithinTheCalendar)
+{
+    EXPECT_EQ(parse_iso8601("2018-03-05T23:60:00Z"), time_from_string("2018-03-06 00:00:00"));
+    for (const char* text : {"9999-12-31T23:60:59Z", "9999-12-31T24:00:00Z", "9999-12-31T23:59:60Z"}) {
+        SCOPED_TRACE(text);
+        EXPECT_TRUE(parse_iso8601(text).is_not_a_date_time());
+    }
+}
+
 // Restores TZ (and the C runtime's view of it) after a test that changes it.
 class TimeZoneTest : public ::testing::Test {
 protected:
