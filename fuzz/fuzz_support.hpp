@@ -1,6 +1,6 @@
 #pragma once
 
-// Small helpers shared by the fuzz harnesses.
+// Small pieces shared by the fuzz harnesses: checks, input splitting, a null stream.
 
 #include <cstddef>
 #include <cstdint>
