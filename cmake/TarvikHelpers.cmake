@@ -7,7 +7,29 @@ if(DEFINED ENV{CI} AND NOT "$ENV{CI}" STREQUAL "" AND NOT "$ENV{CI}" STREQUAL "f
 endif()
 
 if(TARVIK_SANITIZE)
-  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer)
+  # Every finding ends the process: undefined behaviour is never reported and run past.
+  # The one exception is pointer-overflow, which stays recoverable so that the narrow
+  # suppressions of fuzz/ubsan.supp can apply to it (suppressions need a recoverable
+  # check); UBSAN_OPTIONS=halt_on_error=1 still stops at every report not suppressed.
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer
+    -fno-sanitize-recover=all -fsanitize-recover=pointer-overflow)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# Fuzzing: clang's libFuzzer with AddressSanitizer and UndefinedBehaviorSanitizer. The
+# project's code gets the coverage instrumentation; each harness links libFuzzer's main.
+if(TARVIK_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "TARVIK_FUZZ needs clang++ with libFuzzer (Debian: clang-14 and "
+      "libclang-rt-14-dev); configure with CC=clang-14 CXX=clang++-14. The compiler in use "
+      "is ${CMAKE_CXX_COMPILER_ID} ${CMAKE_CXX_COMPILER}.")
+  endif()
+  if(TARVIK_SANITIZE)
+    message(FATAL_ERROR "TARVIK_FUZZ already builds with AddressSanitizer and "
+      "UndefinedBehaviorSanitizer; leave TARVIK_SANITIZE off.")
+  endif()
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer
+    -fno-sanitize-recover=all -fsanitize-recover=pointer-overflow)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
@@ -77,4 +99,37 @@ function(tarvik_add_test name)
     LC_ALL=C.UTF-8 TZ=UTC
     "TARVIK_SOURCE_DIR=${PROJECT_SOURCE_DIR}" "TARVIK_BINARY_DIR=${PROJECT_BINARY_DIR}")
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
+endfunction()
+
+# A fuzz harness of fuzz/: one source defining LLVMFuzzerTestOneInput, its seed corpus in
+# fuzz/corpus/<name>/.
+#   tarvik_add_fuzzer(<name> SOURCES ... [LIBS ...])
+# With TARVIK_FUZZ: the libFuzzer program fuzz_<name>, run by fuzz/run.sh.
+# Otherwise, when tests are built: the same harness with a main that replays every file of
+# its corpus once, registered as the ctest test fuzz_replay_<name>, so that an input that
+# once failed stays fixed (under TARVIK_SANITIZE with the sanitizers watching).
+function(tarvik_add_fuzzer name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  set(corpus "${PROJECT_SOURCE_DIR}/fuzz/corpus/${name}")
+  if(NOT IS_DIRECTORY "${corpus}")
+    message(FATAL_ERROR "The fuzz harness ${name} has no seed corpus ${corpus}")
+  endif()
+  if(TARVIK_FUZZ)
+    set(target fuzz_${name})
+    add_executable(${target} ${ARG_SOURCES})
+    target_link_options(${target} PRIVATE -fsanitize=fuzzer)
+  elseif(TARVIK_TESTS)
+    set(target fuzz_replay_${name})
+    add_executable(${target} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/fuzz/replay_main.cpp)
+    add_test(NAME ${target} COMMAND ${target} "${corpus}")
+    set_tests_properties(${target} PROPERTIES
+      ENVIRONMENT "LC_ALL=C.UTF-8;TZ=UTC"
+      LABELS fuzz
+      TIMEOUT 300)
+  else()
+    return()
+  endif()
+  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${target} PRIVATE ${ARG_LIBS} tarvik_warnings)
+  stoutkit_message_domain(${target} "vandrel-client" "${PROJECT_BINARY_DIR}/share/locale")
 endfunction()

@@ -27,6 +27,31 @@ bool isNoTarget(const std::string& target)
     return target.empty() || target == "whole environment";
 }
 
+// The resource counts of a node result's "metrics": the five the service sends, each a
+// 32-bit integer, and the two derived from them. The derived counts are differences of
+// up to four such integers, so they are computed in 64 bits: whatever the service sends,
+// the result is the exact difference, never an overflow.
+struct ResourceCounts {
+    long long failed;
+    long long changed;
+    long long skipped;
+    long long unchanged;
+    long long noop;
+};
+
+// Reads the five counts strictly (a missing member or one that is not a 32-bit integer
+// throws the JSON library's error).
+ResourceCounts resourceCounts(const JsonContainer& metrics)
+{
+    const long long failed = metrics.get<int>("failed");
+    const long long changed = metrics.get<int>("changed");
+    const long long skipped = metrics.get<int>("skipped");
+    const long long total = metrics.get<int>("total");
+    const long long out_of_sync = metrics.get<int>("out_of_sync");
+    return {failed, changed, skipped, total - failed - changed - skipped,
+            out_of_sync - failed - changed};
+}
+
 std::string skipReason(const JsonContainer& details)
 {
     if (details.includes(std::vector<stoutkit::json_container::JsonContainerKey>{"detail", "reason"})) {
@@ -87,18 +112,12 @@ void DefaultJobPrinterShared::printMetrics(const JsonContainer& result, bool noo
     if (metrics.empty()) {
         out_ << " " << tr("unknown") << std::endl;
     } else {
-        int failed = metrics.get<int>("failed");
-        int changed = metrics.get<int>("changed");
-        int skipped = metrics.get<int>("skipped");
-        int total = metrics.get<int>("total");
-        int out_of_sync = metrics.get<int>("out_of_sync");
-        int unchanged = total - failed - changed - skipped;
-        int noop_count = out_of_sync - failed - changed;
-        out_ << color_.red(format(" {1,number} failed", failed))
-             << color_.cyan(format(" {1,number} changed", changed))
-             << color_.green(format(" {1,number} unchanged", unchanged))
-             << color_.yellow(format(" {1,number} skipped", skipped))
-             << color_.magenta(format(" {1,number} noop", noop_count)) << std::endl;
+        const auto counts = resourceCounts(metrics);
+        out_ << color_.red(format(" {1,number} failed", counts.failed))
+             << color_.cyan(format(" {1,number} changed", counts.changed))
+             << color_.green(format(" {1,number} unchanged", counts.unchanged))
+             << color_.yellow(format(" {1,number} skipped", counts.skipped))
+             << color_.magenta(format(" {1,number} noop", counts.noop)) << std::endl;
     }
 
     auto report = result.get<std::string>("report-url");
@@ -150,18 +169,12 @@ void JsonJobPrinterShared::printMetrics(const JsonContainer& result,
     auto metrics = result.getWithDefault<JsonContainer>("metrics", JsonContainer());
     startNewComplexValue("metrics", style);
     if (!metrics.empty()) {
-        int failed = metrics.get<int>("failed");
-        int changed = metrics.get<int>("changed");
-        int skipped = metrics.get<int>("skipped");
-        int total = metrics.get<int>("total");
-        int out_of_sync = metrics.get<int>("out_of_sync");
-        printSimpleValue("failed", Util::asJsonContainer(failed), PaddingStyle::Space);
-        printSimpleValue("changed", Util::asJsonContainer(changed), PaddingStyle::Space);
-        printSimpleValue("skipped", Util::asJsonContainer(skipped), PaddingStyle::Space);
-        printSimpleValue("unchanged", Util::asJsonContainer(total - failed - changed - skipped),
-                         PaddingStyle::Space);
-        printSimpleValue("noop", Util::asJsonContainer(out_of_sync - failed - changed),
-                         PaddingStyle::Space);
+        const auto counts = resourceCounts(metrics);
+        printSimpleValue("failed", Util::asJsonContainer(counts.failed), PaddingStyle::Space);
+        printSimpleValue("changed", Util::asJsonContainer(counts.changed), PaddingStyle::Space);
+        printSimpleValue("skipped", Util::asJsonContainer(counts.skipped), PaddingStyle::Space);
+        printSimpleValue("unchanged", Util::asJsonContainer(counts.unchanged), PaddingStyle::Space);
+        printSimpleValue("noop", Util::asJsonContainer(counts.noop), PaddingStyle::Space);
     }
     endCurrentComplexValue(PaddingStyle::Space);
 

@@ -12,6 +12,10 @@ packages=(
   libgtest-dev libgmock-dev googletest
   gettext openssl python3 ca-certificates
 )
+# clang and its runtime libraries (libFuzzer, the sanitizers) for fuzz/run.sh.
+if [ "${TARVIK_FUZZ_DEPS:-}" = "1" ]; then
+  packages+=(clang-14 libclang-rt-14-dev)
+fi
 if [ "${TARVIK_BENCH:-}" = "1" ]; then
   packages+=(libbenchmark-dev curl jq hyperfine)
 fi

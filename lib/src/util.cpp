@@ -11,6 +11,7 @@
 #include <boost/filesystem.hpp>
 
 #include <chrono>
+#include <cstdint>
 #include <locale>
 #include <sstream>
 #include <stdexcept>
@@ -77,6 +78,13 @@ std::string format_ptime(boost::posix_time::ptime t, const std::string& pattern)
 
 boost::posix_time::ptime parse_iso8601(const std::string& text)
 {
+    // Boost's reader also takes the names of its special values ("+infinity",
+    // "not-a-date-time", "maximum-date-time", ...) in place of any number of the form, and
+    // gives an infinite or an extreme time for them. No time of this form holds a letter
+    // other than its T and Z, or a plus sign: such a text is not a time.
+    if (text.find_first_not_of("0123456789-:.TZ \t\n\v\f\r") != std::string::npos) {
+        return boost::posix_time::ptime(boost::posix_time::not_a_date_time);
+    }
     std::istringstream in(text);
     in.imbue(std::locale(std::locale::classic(), new boost::posix_time::time_input_facet(ISO8601_FORMAT)));
     boost::posix_time::ptime t(boost::posix_time::not_a_date_time);
@@ -85,7 +93,9 @@ boost::posix_time::ptime parse_iso8601(const std::string& text)
     } catch (const std::exception&) {
         return boost::posix_time::ptime(boost::posix_time::not_a_date_time);
     }
-    if (in.fail()) {
+    // Fields beyond their range carry over ("23:60:59" is a minute later); on the last day
+    // of the calendar that leaves it, and such a time has no date to show.
+    if (in.fail() || t > boost::posix_time::ptime(boost::posix_time::max_date_time)) {
         return boost::posix_time::ptime(boost::posix_time::not_a_date_time);
     }
     return t;
@@ -226,6 +236,11 @@ JsonContainer root_value(T value)
 
 JsonContainer asJsonContainer(bool value) { return root_value<bool>(value); }
 JsonContainer asJsonContainer(int value) { return root_value<int>(value); }
+JsonContainer asJsonContainer(long long value)
+{
+    // The document's writing side has no 64-bit integer; a value made here is copied in.
+    return JsonContainer(stoutkit::json_container::json_value(static_cast<int64_t>(value)));
+}
 JsonContainer asJsonContainer(double value) { return root_value<double>(value); }
 JsonContainer asJsonContainer(const std::string& value) { return root_value<std::string>(value); }
 JsonContainer asJsonContainer(const char* value)

@@ -38,7 +38,9 @@ std::string duration_to_string(boost::posix_time::time_duration d);
 std::string format_ptime(boost::posix_time::ptime t, const std::string& pattern);
 
 // The time read with ISO8601_FORMAT on the classic locale; the not-a-date-time value when
-// the text cannot be read with it. Never throws.
+// the text cannot be read with it, also for the names of special values ("+infinity",
+// "maximum-date-time") and for fields that carry over past the calendar's last day: the
+// result is never infinite and always has a date. Never throws.
 boost::posix_time::ptime parse_iso8601(const std::string& text);
 
 // UTC to local time by the C runtime's rules (TZ). Throws std::out_of_range for a time
@@ -82,6 +84,7 @@ void add_query_params(std::string& url, const std::map<std::string, std::string>
 // C string gives JSON null).
 stoutkit::json_container::JsonContainer asJsonContainer(bool value);
 stoutkit::json_container::JsonContainer asJsonContainer(int value);
+stoutkit::json_container::JsonContainer asJsonContainer(long long value);
 stoutkit::json_container::JsonContainer asJsonContainer(double value);
 stoutkit::json_container::JsonContainer asJsonContainer(const std::string& value);
 stoutkit::json_container::JsonContainer asJsonContainer(const char* value);

@@ -10,9 +10,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
+#include <limits>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -59,11 +61,54 @@ TEST(UtilTest, DurationOfUnreadableTimesIsAnError)
                        "Cannot convert an invalid date or time");
 }
 
+// The widest durations the service's data can give: the run time of a running node (any
+// 32-bit count of seconds) and the difference of two readable times, and the largest
+// finite duration there is. Each is written exactly, with the sign on every part.
+TEST(UtilTest, DurationToStringAtTheLimits)
+{
+    EXPECT_EQ(duration_to_string(seconds(2147483647)), "596523 hr, 14 min, 7 sec");
+    EXPECT_EQ(duration_to_string(seconds(-2147483647 - 1)), "-596523 hr, -14 min, -8 sec");
+
+    const auto widest = parse_iso8601("9999-12-31T23:59:59Z") - parse_iso8601("1400-01-01T00:00:00Z");
+    EXPECT_EQ(duration_to_string(widest), "75386039 hr, 59 min, 59 sec");
+    EXPECT_EQ(duration_to_string(-widest), "-75386039 hr, -59 min, -59 sec");
+
+    // Tick counts at the very top and bottom are infinities and not-a-date-time.
+    const auto largest = boost::posix_time::microseconds(std::numeric_limits<std::int64_t>::max() - 2);
+    EXPECT_EQ(duration_to_string(largest), "2562047788 hr, 0 min, 54 sec");
+    EXPECT_EQ(duration_to_string(-largest), "-2562047788 hr, 0 min, -54 sec");
+}
+
 TEST(UtilTest, ParseIso8601)
 {
     EXPECT_EQ(parse_iso8601("2018-03-05T12:00:00Z"), time_from_string("2018-03-05 12:00:00"));
     EXPECT_EQ(parse_iso8601("1969-12-31T23:59:59Z"), time_from_string("1969-12-31 23:59:59"));
     for (const char* text : {"yesterday", "", "2018-13-05T12:00:00Z", "2018-02-30T00:00:00Z", "T12:00:00Z"}) {
+        SCOPED_TRACE(text);
+        EXPECT_TRUE(parse_iso8601(text).is_not_a_date_time());
+    }
+}
+
+// The time reader's own names for special values are not times of the service's form:
+// none gives an infinite or an extreme time, also where a number of the form is expected.
+TEST(UtilTest, ParseIso8601RefusesTheNamesOfSpecialValues)
+{
+    for (const char* text : {"+infinity", "-infinity", "not-a-date-time", "minimum-date-time",
+                             "maximum-date-time", "2018-03-05T12:00:+infinity",
+                             "2018-03-05T12:00:maximum-date-time", "2018-03-05T-infinity"}) {
+        SCOPED_TRACE(text);
+        EXPECT_TRUE(parse_iso8601(text).is_not_a_date_time());
+    }
+    EXPECT_EQ(parse_iso8601("1400-01-01T00:00:00Z"), time_from_string("1400-01-01 00:00:00"));
+    EXPECT_EQ(parse_iso8601("9999-12-31T23:59:59Z"), time_from_string("9999-12-31 23:59:59"));
+}
+
+// Fields beyond their range carry over into the next minute, hour or day, but never past
+// the calendar's last day, where the time would have no date to show.
+TEST(UtilTest, ParseIso8601KeepsWithinTheCalendar)
+{
+    EXPECT_EQ(parse_iso8601("2018-03-05T23:60:00Z"), time_from_string("2018-03-06 00:00:00"));
+    for (const char* text : {"9999-12-31T23:60:59Z", "9999-12-31T24:00:00Z", "9999-12-31T23:59:60Z"}) {
         SCOPED_TRACE(text);
         EXPECT_TRUE(parse_iso8601(text).is_not_a_date_time());
     }
@@ -229,6 +274,16 @@ TEST(UtilTest, AsJsonContainer)
     EXPECT_EQ(asJsonContainer(static_cast<const char*>(nullptr)).type(), DataType::Null);
     EXPECT_EQ(JSON_NULL.type(), DataType::Null);
     EXPECT_EQ(JSON_NULL.toString(), "null");
+}
+
+TEST(UtilTest, AsJsonContainerOfA64BitInteger)
+{
+    const auto below = asJsonContainer(-4294967296LL);
+    EXPECT_EQ(below.type(), DataType::Int);
+    EXPECT_EQ(below.toString(), "-4294967296");
+    EXPECT_EQ(asJsonContainer(std::numeric_limits<long long>::max()).toString(), "9223372036854775807");
+    EXPECT_EQ(asJsonContainer(std::numeric_limits<long long>::min()).toString(), "-9223372036854775808");
+    EXPECT_EQ(asJsonContainer(7LL).toString(), "7");
 }
 
 TEST(UtilTest, SpinnerShowsEachFrameAndWaits)

@@ -8,6 +8,7 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include <cmath>
 #include <cstdio>
 #include <limits>
 #include <string_view>
@@ -44,11 +45,14 @@ using json_reader = rapidjson::GenericReader<rapidjson::UTF8<char>, rapidjson::U
 // Forwards reader (or Accept) events to a document while counting the nesting depth.
 // Refusing an opening bracket stops the reader before it recurses any further. Strings
 // are always copied into the document, so no value ever points into memory it does
-// not own.
+// not own. With `finite_only`, a number that is not finite is refused too: RapidJSON's
+// reader refuses an exponent that is too large, but a long significand with a large
+// exponent (92233720368547758070e300) still comes out as infinity, which is no JSON
+// value and which no writer can write back.
 class depth_limited_builder {
 public:
-    depth_limited_builder(json_document& document, size_t max_depth)
-        : document_(document), max_depth_(max_depth) {}
+    depth_limited_builder(json_document& document, size_t max_depth, bool finite_only)
+        : document_(document), max_depth_(max_depth), finite_only_(finite_only) {}
 
     bool Null() { return document_.Null(); }
     bool Bool(bool b) { return document_.Bool(b); }
@@ -56,7 +60,7 @@ public:
     bool Uint(unsigned u) { return document_.Uint(u); }
     bool Int64(int64_t i) { return document_.Int64(i); }
     bool Uint64(uint64_t u) { return document_.Uint64(u); }
-    bool Double(double d) { return document_.Double(d); }
+    bool Double(double d) { return (!finite_only_ || std::isfinite(d)) && document_.Double(d); }
     bool RawNumber(const char* str, rapidjson::SizeType length, bool) {
         return document_.RawNumber(str, length, true);
     }
@@ -80,6 +84,7 @@ public:
 private:
     json_document& document_;
     size_t max_depth_;
+    bool finite_only_;
     size_t depth_ = 0;
 };
 
@@ -95,7 +100,7 @@ std::unique_ptr<json_document> copyDocument(const json_value& value)
 {
     auto document = newDocument();
     auto generate = [&value](json_document& target) {
-        depth_limited_builder builder(target, std::numeric_limits<size_t>::max());
+        depth_limited_builder builder(target, std::numeric_limits<size_t>::max(), false);
         return value.Accept(builder);
     };
     document->Populate(generate);
@@ -225,7 +230,7 @@ JsonContainer::JsonContainer(const std::string& json_text) : document_(newDocume
     rapidjson::GenericStringStream<rapidjson::UTF8<char>> stream(json_text.c_str());
     bool parsed = false;
     auto generate = [&](json_document& target) {
-        depth_limited_builder builder(target, MAX_PARSE_DEPTH);
+        depth_limited_builder builder(target, MAX_PARSE_DEPTH, true);
         parsed = !reader.Parse<rapidjson::kParseNoFlags>(stream, builder).IsError();
         return parsed;
     };

@@ -85,8 +85,8 @@ public:
     JsonContainer();
 
     // Parses the text up to its first NUL byte as strict JSON. Throws data_parse_error
-    // "invalid json" for anything but exactly one valid value (of any type), and for a
-    // text nested deeper than 512 levels.
+    // "invalid json" for anything but exactly one valid value (of any type), for a text
+    // nested deeper than 512 levels and for a number too large for a double.
     explicit JsonContainer(const std::string& json_text);
 
     // A document whose root is a deep copy of the value (strings included).

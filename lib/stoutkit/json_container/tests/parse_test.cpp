@@ -78,6 +78,9 @@ TEST(JsonParse, RejectsEverythingElse)
         "'single'",
         "01",
         "1e400",
+        // Within the reader's exponent limit, but beyond the largest double all the same.
+        "92233720368547758070e300",
+        R"({"a":[-200000000000000000042E295]})",
         R"("unterminated)",
         R"("\x")",
         "tru",
@@ -88,6 +91,14 @@ TEST(JsonParse, RejectsEverythingElse)
         SCOPED_TRACE(text);
         EXPECT_THROW_EXACT(JsonContainer{text}, data_parse_error, "invalid json");
     }
+}
+
+// The largest and smallest magnitudes a double holds are read, and written back whole.
+TEST(JsonParse, NumbersAtTheLimitsOfADoubleAreKept)
+{
+    const JsonContainer json("[1.7976931348623157e308,-1.7976931348623157e308,5e-324,"
+                             "0.00000000000000000000001e331]");
+    EXPECT_EQ(json.toString(), "[1.7976931348623157e308,-1.7976931348623157e308,5e-324,1e308]");
 }
 
 TEST(JsonParse, ErrorsShareTheDataErrorBase)
