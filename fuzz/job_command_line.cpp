@@ -95,20 +95,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     }
 
+    // As the program does: the option copy and the target read the flags of the first
+    // action, the one that runs.
+    Mustangler::FirstActionContext first_action(cli);
     try {
         DeployerClient::Job::setOptsFromCLI(cli, cfg);
     } catch (const Mustangler::flag_validation_error&) {
         return 0;
-    } catch (const Mustangler::undefined_flag_error&) {
-        // The option copy reads action flags where the parse left off, in the context of
-        // the last action; after a second action word a flag of the first one may be
-        // unknown there, which the program reports as an error (only the first action
-        // would run: neither action is chainable).
-        TARVIK_FUZZ_CHECK(cli.getParsedActions().size() > 1);
-        return 0;
     }
     const auto actions = cli.getParsedActions();
-    if (actions.size() == 1 && actions.front() == "run") {
+    if (!actions.empty() && actions.front() == "run") {
         runTarget(cli, cfg);
     }
     return 0;

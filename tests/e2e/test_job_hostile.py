@@ -56,7 +56,7 @@ def extreme_job(name, end_state):
 
 
 class JobHostileServiceTest(ProgramTestCase):
-    PROGRAM_ENV = "TARVIK_JOB"
+    PROGRAM = "job"
     MODULES = ("vandrel", "generic")
 
     def test_run_prints_exact_counts_at_the_limits(self):
