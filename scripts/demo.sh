@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Shows tarvik-job at work: builds the project, starts the local vandrel service (the test
-# stand-in in tests/service/) with a small demo scenario, then runs a deploy job on two
-# nodes, lists the jobs and shows the new job, all in a throwaway home folder.
+# Shows tarvik-job and tarvik-plan at work: builds the project, starts the local vandrel
+# service (the test stand-in in tests/service/) with a small demo scenario, then runs a
+# deploy job on two nodes and a plan that starts a task job, lists the jobs, shows the
+# deploy job, lists the plans and shows one, all in a throwaway home folder.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -9,8 +10,7 @@ scripts/install-deps.sh
 
 build_dir="${BUILD_DIR:-build}"
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" ${CMAKE_ARGS:-}
-cmake --build "$build_dir" -j "$(nproc)" --target tarvik-job
-program="$build_dir/job/tarvik-job"
+cmake --build "$build_dir" -j "$(nproc)" --target tarvik-job tarvik-plan
 
 work="$(mktemp -d "${TMPDIR:-/tmp}/tarvik-demo.XXXXXX")"
 service_pid=""
@@ -29,6 +29,24 @@ cat > "$work/scenario.json" <<JSON
 {
   "token": "$token",
   "deploy": {"job": "81"},
+  "plan_run": {"name": "p-1"},
+  "plan_jobs": {
+    "p-1": {"pages": [
+      [{"type": "plan_start", "details": {"plan": "deploy_app"}},
+       {"type": "out_message", "details": {"message": "Installing the package on 2 nodes"}},
+       {"type": "task_start", "details": {"job-id": 82}}],
+      [{"type": "plan_end", "details": {"plan": "deploy_app", "duration": 3.5}},
+       {"type": "plan_finished", "details": {"result": {"installed": ["web01", "web02"]}}}]
+    ]}
+  },
+  "plans": {"environment": "production", "items": [
+    {"name": "deploy_app", "description": "Install the application", "permitted": true,
+     "metadata": {"description": "Install the application", "parameters": {
+       "nodes": {"type": "TargetSpec", "description": "Where to install"},
+       "version": {"type": "Optional[String]", "default_value": "latest"}}}},
+    {"name": "cleanup", "description": "Remove old releases", "permitted": true,
+     "metadata": {"description": "Remove old releases", "parameters": {}}}
+  ]},
   "jobs": {
     "81": {
       "owner": "demo",
@@ -80,6 +98,35 @@ cat > "$work/scenario.json" <<JSON
          "details": {}, "result": {"_output": "nginx installed"}}
       ],
       "timeline": [{"state": "finished"}]
+    },
+    "82": {
+      "command": "plan_task",
+      "owner": "demo",
+      "timestamp": "2026-01-05T10:05:00Z",
+      "options": {"environment": "production", "target": "web01, web02", "concurrency": 0,
+                  "task": "package::install", "params": {"name": "app"}, "plan_job": "p-1",
+                  "scope": {"nodes": ["web01", "web02"]}},
+      "nodes": [
+        {"name": "web01", "state": "new", "timestamp": "2026-01-05T10:05:00Z", "details": {}},
+        {"name": "web02", "state": "new", "timestamp": "2026-01-05T10:05:00Z", "details": {}}
+      ],
+      "timeline": [
+        {"state": "running", "events": [
+          {"type": "node_running", "details": {"node": "web01"}},
+          {"type": "node_running", "details": {"node": "web02"}}
+        ]},
+        {"state": "finished", "events": [
+          {"type": "node_finished", "details": {"node": "web01",
+            "detail": {"_output": "app 1.4 installed\n"}}},
+          {"type": "node_finished", "details": {"node": "web02",
+            "detail": {"_output": "app 1.4 installed\n"}}}
+        ], "nodes": [
+          {"name": "web01", "state": "finished", "timestamp": "2026-01-05T10:05:01Z",
+           "details": {}, "result": {"_output": "app 1.4 installed\n"}},
+          {"name": "web02", "state": "finished", "timestamp": "2026-01-05T10:05:01Z",
+           "details": {}, "result": {"_output": "app 1.4 installed\n"}}
+        ]}
+      ]
     }
   }
 }
@@ -105,13 +152,19 @@ cat > "$home/.quorvale/client-tools/vandrel.conf" <<JSON
 {"options": {"service-url": "$url", "cacert": "$work/certs/ca.pem"}}
 JSON
 
+# demo <tool> <arguments>: runs tarvik-<tool> in the throwaway home.
 demo() {
-  printf '\n$ tarvik-job %s\n' "$*"
+  local tool="$1"
+  shift
+  printf '\n$ tarvik-%s %s\n' "$tool" "$*"
   local code=0
-  HOME="$home" PROGRAMDATA="$work/programdata" "$program" "$@" || code=$?
+  HOME="$home" PROGRAMDATA="$work/programdata" "$build_dir/$tool/tarvik-$tool" "$@" || code=$?
   printf '(exit code %d)\n' "$code"
 }
 
-demo run --nodes web01,web02
-demo show
-demo show 81
+demo job run --nodes web01,web02
+demo plan run deploy_app nodes=web01,web02
+demo job show
+demo job show 81
+demo plan show
+demo plan show deploy_app
