@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Shows tarvik-job and tarvik-plan at work: builds the project, starts the local vandrel
-# service (the test stand-in in tests/service/) with a small demo scenario, then runs a
-# deploy job on two nodes and a plan that starts a task job, lists the jobs, shows the
-# deploy job, lists the plans and shows one, all in a throwaway home folder.
+# Shows tarvik-job, tarvik-task and tarvik-plan at work: builds the project, starts the
+# local vandrel service (the test stand-in in tests/service/) with a small demo scenario,
+# then runs a deploy job on two nodes, lists the jobs and shows the new job, runs a task on
+# two nodes, lists the tasks and shows one, runs a plan that starts a task job, lists the
+# plans and shows one, all in a throwaway home folder.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -10,7 +11,7 @@ scripts/install-deps.sh
 
 build_dir="${BUILD_DIR:-build}"
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" ${CMAKE_ARGS:-}
-cmake --build "$build_dir" -j "$(nproc)" --target tarvik-job tarvik-plan
+cmake --build "$build_dir" -j "$(nproc)" --target tarvik-job tarvik-task tarvik-plan
 
 work="$(mktemp -d "${TMPDIR:-/tmp}/tarvik-demo.XXXXXX")"
 service_pid=""
@@ -29,12 +30,23 @@ cat > "$work/scenario.json" <<JSON
 {
   "token": "$token",
   "deploy": {"job": "81"},
+  "task": {"job": "82"},
+  "tasks": {"environment": "production", "items": [
+    {"name": "package::install", "description": "Install a package", "permitted": true,
+     "metadata": {"description": "Install a package", "supports_noop": true, "parameters": {
+       "name": {"type": "String", "description": "The package to install"},
+       "version": {"type": "Optional[String]", "description": "The version (default: latest)"}}}},
+    {"name": "service::restart", "description": "Restart a service", "permitted": true,
+     "metadata": {"description": "Restart a service", "parameters": {
+       "name": {"type": "String", "description": "The service"}}}},
+    {"name": "reboot", "description": "Reboot the node", "permitted": false, "metadata": {}}
+  ]},
   "plan_run": {"name": "p-1"},
   "plan_jobs": {
     "p-1": {"pages": [
       [{"type": "plan_start", "details": {"plan": "deploy_app"}},
-       {"type": "out_message", "details": {"message": "Installing the package on 2 nodes"}},
-       {"type": "task_start", "details": {"job-id": 82}}],
+       {"type": "out_message", "details": {"message": "Installing the application on 2 nodes"}},
+       {"type": "task_start", "details": {"job-id": 83}}],
       [{"type": "plan_end", "details": {"plan": "deploy_app", "duration": 3.5}},
        {"type": "plan_finished", "details": {"result": {"installed": ["web01", "web02"]}}}]
     ]}
@@ -86,29 +98,49 @@ cat > "$work/scenario.json" <<JSON
         ]}
       ]
     },
-    "80": {
+    "82": {
       "command": "task",
       "owner": "demo",
-      "timestamp": "2026-01-04T16:30:00Z",
-      "options": {"environment": "production", "target": "db01", "concurrency": 0,
+      "timestamp": "2026-01-05T10:05:00Z",
+      "options": {"environment": "production", "target": "db01, db02", "concurrency": 0,
                   "task": "package::install", "params": {"name": "nginx"},
-                  "scope": {"nodes": ["db01"]}},
+                  "scope": {"nodes": ["db01", "db02"]}},
       "nodes": [
-        {"name": "db01", "state": "finished", "timestamp": "2026-01-04T16:30:04Z",
-         "details": {}, "result": {"_output": "nginx installed"}}
+        {"name": "db01", "state": "new", "timestamp": "2026-01-05T10:05:00Z", "details": {}},
+        {"name": "db02", "state": "new", "timestamp": "2026-01-05T10:05:00Z", "details": {}}
       ],
-      "timeline": [{"state": "finished"}]
+      "timeline": [
+        {"state": "running", "events": [
+          {"type": "node_running", "details": {"node": "db01"}},
+          {"type": "node_running", "details": {"node": "db02"}}
+        ]},
+        {"state": "running", "events": [
+          {"type": "node_finished", "details": {"node": "db01", "detail": {
+            "_output": "nginx 1.22.1 installed\n", "version": "1.22.1"}}}
+        ]},
+        {"state": "finished", "events": [
+          {"type": "node_finished", "details": {"node": "db02", "detail": {
+            "_output": "nginx 1.22.1 was already installed\n", "version": "1.22.1"}}}
+        ], "nodes": [
+          {"name": "db01", "state": "finished", "timestamp": "2026-01-05T10:05:01Z",
+           "details": {}, "result": {"_output": "nginx 1.22.1 installed\n",
+                                     "version": "1.22.1"}},
+          {"name": "db02", "state": "finished", "timestamp": "2026-01-05T10:05:02Z",
+           "details": {}, "result": {"_output": "nginx 1.22.1 was already installed\n",
+                                     "version": "1.22.1"}}
+        ]}
+      ]
     },
-    "82": {
+    "83": {
       "command": "plan_task",
       "owner": "demo",
-      "timestamp": "2026-01-05T10:05:00Z",
+      "timestamp": "2026-01-05T10:10:00Z",
       "options": {"environment": "production", "target": "web01, web02", "concurrency": 0,
                   "task": "package::install", "params": {"name": "app"}, "plan_job": "p-1",
                   "scope": {"nodes": ["web01", "web02"]}},
       "nodes": [
-        {"name": "web01", "state": "new", "timestamp": "2026-01-05T10:05:00Z", "details": {}},
-        {"name": "web02", "state": "new", "timestamp": "2026-01-05T10:05:00Z", "details": {}}
+        {"name": "web01", "state": "new", "timestamp": "2026-01-05T10:10:00Z", "details": {}},
+        {"name": "web02", "state": "new", "timestamp": "2026-01-05T10:10:00Z", "details": {}}
       ],
       "timeline": [
         {"state": "running", "events": [
@@ -121,12 +153,25 @@ cat > "$work/scenario.json" <<JSON
           {"type": "node_finished", "details": {"node": "web02",
             "detail": {"_output": "app 1.4 installed\n"}}}
         ], "nodes": [
-          {"name": "web01", "state": "finished", "timestamp": "2026-01-05T10:05:01Z",
+          {"name": "web01", "state": "finished", "timestamp": "2026-01-05T10:10:01Z",
            "details": {}, "result": {"_output": "app 1.4 installed\n"}},
-          {"name": "web02", "state": "finished", "timestamp": "2026-01-05T10:05:01Z",
+          {"name": "web02", "state": "finished", "timestamp": "2026-01-05T10:10:01Z",
            "details": {}, "result": {"_output": "app 1.4 installed\n"}}
         ]}
       ]
+    },
+    "80": {
+      "command": "task",
+      "owner": "demo",
+      "timestamp": "2026-01-04T16:30:00Z",
+      "options": {"environment": "production", "target": "db01", "concurrency": 0,
+                  "task": "package::install", "params": {"name": "nginx"},
+                  "scope": {"nodes": ["db01"]}},
+      "nodes": [
+        {"name": "db01", "state": "finished", "timestamp": "2026-01-04T16:30:04Z",
+         "details": {}, "result": {"_output": "nginx installed"}}
+      ],
+      "timeline": [{"state": "finished"}]
     }
   }
 }
@@ -152,7 +197,8 @@ cat > "$home/.quorvale/client-tools/vandrel.conf" <<JSON
 {"options": {"service-url": "$url", "cacert": "$work/certs/ca.pem"}}
 JSON
 
-# demo <tool> <arguments>: runs tarvik-<tool> in the throwaway home.
+# demo <job|task|plan> <arguments>: runs tarvik-job, tarvik-task or tarvik-plan as a user
+# would.
 demo() {
   local tool="$1"
   shift
@@ -163,8 +209,11 @@ demo() {
 }
 
 demo job run --nodes web01,web02
-demo plan run deploy_app nodes=web01,web02
 demo job show
 demo job show 81
+demo task run package::install name=nginx --nodes db01,db02
+demo task show
+demo task show package::install
+demo plan run deploy_app nodes=web01,web02
 demo plan show
 demo plan show deploy_app

@@ -237,13 +237,12 @@ TEST(TaskRunHumanPrinter, Colours)
 TEST(TaskRunHumanPrinter, ServesThePlanToolsJobsAndItsOwnLines)
 {
     // The plan tool prints each job it starts through this printer, and its own lines
-    // through println; the error path writes nothing.
+    // through println.
     std::ostringstream out;
     DefaultJobPrinter printer(false, out);
     printer.println("Plan job 7 started 91");
     printer.printHeader(job());
     printer.printEvent(json(EVENTS[2]));
-    printer.finishWithError(json(R"({"kind": "k", "msg": "m"})"));
     printer.printFooter(job(), nodes({"finished", "finished"}));
     EXPECT_EQ(out.str(),
               "Plan job 7 started 91\n"
@@ -251,6 +250,15 @@ TEST(TaskRunHumanPrinter, ServesThePlanToolsJobsAndItsOwnLines)
               "Finished on node web01\n  version : 2.4\n  STDOUT:\n    installed httpd\r\n"
               "    enabled\n"
               "\nJob completed. 2/2 nodes succeeded.\nDuration: 1 min, 9 sec\n");
+}
+
+TEST(TaskRunHumanPrinter, LeavesErrorsToStandardError)
+{
+    std::ostringstream out;
+    DefaultJobPrinter printer(false, out);
+    printer.printHeader(job());
+    printer.finishWithError(json(R"({"kind": "k", "msg": "m"})"));
+    EXPECT_EQ(out.str(), "New job ID: 91\nNodes: 2\n\n");
 }
 
 TEST(TaskRunPrinters, EventsTheyCannotRead)
