@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Shows tarvik-job and tarvik-task at work: builds the project, starts the local vandrel
-# service (the test stand-in in tests/service/) with a small demo scenario, then runs a
-# deploy job on two nodes, lists the jobs and shows the new job, runs a task on two nodes,
-# lists the tasks and shows one, all in a throwaway home folder.
+# Shows tarvik-job, tarvik-task and tarvik-plan at work: builds the project, starts the
+# local vandrel service (the test stand-in in tests/service/) with a small demo scenario,
+# then runs a deploy job on two nodes, lists the jobs and shows the new job, runs a task on
+# two nodes, lists the tasks and shows one, runs a plan that starts a task job, lists the
+# plans and shows one, all in a throwaway home folder.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -10,7 +11,7 @@ scripts/install-deps.sh
 
 build_dir="${BUILD_DIR:-build}"
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" ${CMAKE_ARGS:-}
-cmake --build "$build_dir" -j "$(nproc)" --target tarvik-job tarvik-task
+cmake --build "$build_dir" -j "$(nproc)" --target tarvik-job tarvik-task tarvik-plan
 
 work="$(mktemp -d "${TMPDIR:-/tmp}/tarvik-demo.XXXXXX")"
 service_pid=""
@@ -39,6 +40,24 @@ cat > "$work/scenario.json" <<JSON
      "metadata": {"description": "Restart a service", "parameters": {
        "name": {"type": "String", "description": "The service"}}}},
     {"name": "reboot", "description": "Reboot the node", "permitted": false, "metadata": {}}
+  ]},
+  "plan_run": {"name": "p-1"},
+  "plan_jobs": {
+    "p-1": {"pages": [
+      [{"type": "plan_start", "details": {"plan": "deploy_app"}},
+       {"type": "out_message", "details": {"message": "Installing the application on 2 nodes"}},
+       {"type": "task_start", "details": {"job-id": 83}}],
+      [{"type": "plan_end", "details": {"plan": "deploy_app", "duration": 3.5}},
+       {"type": "plan_finished", "details": {"result": {"installed": ["web01", "web02"]}}}]
+    ]}
+  },
+  "plans": {"environment": "production", "items": [
+    {"name": "deploy_app", "description": "Install the application", "permitted": true,
+     "metadata": {"description": "Install the application", "parameters": {
+       "nodes": {"type": "TargetSpec", "description": "Where to install"},
+       "version": {"type": "Optional[String]", "default_value": "latest"}}}},
+    {"name": "cleanup", "description": "Remove old releases", "permitted": true,
+     "metadata": {"description": "Remove old releases", "parameters": {}}}
   ]},
   "jobs": {
     "81": {
@@ -112,6 +131,35 @@ cat > "$work/scenario.json" <<JSON
         ]}
       ]
     },
+    "83": {
+      "command": "plan_task",
+      "owner": "demo",
+      "timestamp": "2026-01-05T10:10:00Z",
+      "options": {"environment": "production", "target": "web01, web02", "concurrency": 0,
+                  "task": "package::install", "params": {"name": "app"}, "plan_job": "p-1",
+                  "scope": {"nodes": ["web01", "web02"]}},
+      "nodes": [
+        {"name": "web01", "state": "new", "timestamp": "2026-01-05T10:10:00Z", "details": {}},
+        {"name": "web02", "state": "new", "timestamp": "2026-01-05T10:10:00Z", "details": {}}
+      ],
+      "timeline": [
+        {"state": "running", "events": [
+          {"type": "node_running", "details": {"node": "web01"}},
+          {"type": "node_running", "details": {"node": "web02"}}
+        ]},
+        {"state": "finished", "events": [
+          {"type": "node_finished", "details": {"node": "web01",
+            "detail": {"_output": "app 1.4 installed\n"}}},
+          {"type": "node_finished", "details": {"node": "web02",
+            "detail": {"_output": "app 1.4 installed\n"}}}
+        ], "nodes": [
+          {"name": "web01", "state": "finished", "timestamp": "2026-01-05T10:10:01Z",
+           "details": {}, "result": {"_output": "app 1.4 installed\n"}},
+          {"name": "web02", "state": "finished", "timestamp": "2026-01-05T10:10:01Z",
+           "details": {}, "result": {"_output": "app 1.4 installed\n"}}
+        ]}
+      ]
+    },
     "80": {
       "command": "task",
       "owner": "demo",
@@ -149,7 +197,8 @@ cat > "$home/.quorvale/client-tools/vandrel.conf" <<JSON
 {"options": {"service-url": "$url", "cacert": "$work/certs/ca.pem"}}
 JSON
 
-# demo <job|task> <arguments>: runs tarvik-job or tarvik-task as a user would.
+# demo <job|task|plan> <arguments>: runs tarvik-job, tarvik-task or tarvik-plan as a user
+# would.
 demo() {
   local tool="$1"
   shift
@@ -165,3 +214,6 @@ demo job show 81
 demo task run package::install name=nginx --nodes db01,db02
 demo task show
 demo task show package::install
+demo plan run deploy_app nodes=web01,web02
+demo plan show
+demo plan show deploy_app

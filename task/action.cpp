@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -23,6 +24,9 @@ using stoutkit::json_container::JsonContainer;
 using stoutkit::locale::format;
 
 namespace {
+
+// The kind of the service's error reply for parameters the task or plan does not accept.
+const char VALIDATION_ERROR_KIND[] = "quorvale.validators/validation-error";
 
 // The whole text as a signed 32-bit integer in `base`; nothing when it does not fit.
 // Callers have matched the text against their pattern, so it holds only a sign, the
@@ -173,6 +177,27 @@ stoutkit::json_container::JsonContainer Action::get_params() const
 std::string Action::get_task() const
 {
     return task_;
+}
+
+// Name=value words are typed by rules the service may not share (a version "1.10" becomes
+// a number): after its validation error the user sees the parameters as they were sent,
+// ready to be passed with --params.
+void hintAtParams(const client_error& error, const Action& action, const Color& color,
+                  std::ostream& err)
+{
+    if (action.params_from_flag) {
+        return;
+    }
+    const auto* service_error = dynamic_cast<const qv_error*>(&error);
+    if (service_error == nullptr ||
+        service_error->to_json().get<std::string>("kind") != VALIDATION_ERROR_KIND) {
+        return;
+    }
+    err << color.yellow("If the error includes invalid parameter types, you may need to pass "
+                        "your parameters as JSON using the --params flag. Here are the "
+                        "parameters we received formatted as JSON:")
+        << std::endl;
+    err << color.yellow(action.get_params().toString()) << std::endl;
 }
 
 }  // namespace DeployerClient

@@ -5,8 +5,11 @@
 // "params" flag (inline JSON text, or "@" and a file name) or from the words after the name
 // in the form name=value, each value typed by fixed rules.
 
+#include "lib/src/client_error.hpp"
+#include "lib/src/color.hpp"
 #include "lib/stoutkit/json_container/json_container.hpp"
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -57,5 +60,13 @@ private:
     stoutkit::json_container::JsonContainer params_;
     std::string task_;
 };
+
+// After the service refused to run the action: when the parameters came from name=value
+// words and the refusal is the service's validation error (an error reply of the kind
+// "quorvale.validators/validation-error"), writes on `err`, in yellow and each followed by
+// a line end, a hint to pass the parameters with --params and the parameters as compact
+// JSON. Writes nothing for parameters from the params flag or for any other error.
+void hintAtParams(const client_error& error, const Action& action, const Color& color,
+                  std::ostream& err);
 
 }  // namespace DeployerClient

@@ -31,9 +31,6 @@ namespace {
 const Follow::StopTexts STOP_TEXTS{"Completing {1} running task ...",
                                    "Completing {1} running tasks ...", "No pending tasks", true};
 
-// The kind of the service's error reply for parameters the task does not accept.
-const char VALIDATION_ERROR_KIND[] = "quorvale.validators/validation-error";
-
 std::string getLink(const JsonContainer& reply, const std::string& name)
 {
     return Api::get_link(reply, name);
@@ -58,27 +55,6 @@ std::string logEvents(client& api, const std::string& url, JobPrinter& printer)
 bool submitStop(client& api, const std::string& job_name, const Color& color, JobPrinter& printer)
 {
     return Follow::submitStop(api, job_name, color, printer, STOP_TEXTS);
-}
-
-// A refused submission of name=value parameters may come from values typed otherwise than
-// the task expects (a version "1.10" read as a number): the service's validation error is
-// followed by the parameters as they were sent, so the user can pass them with --params.
-void hintAtParams(const client_error& error, const Action& action, const Color& color,
-                  std::ostream& err)
-{
-    if (action.params_from_flag) {
-        return;
-    }
-    const auto* service_error = dynamic_cast<const qv_error*>(&error);
-    if (service_error == nullptr ||
-        service_error->to_json().get<std::string>("kind") != VALIDATION_ERROR_KIND) {
-        return;
-    }
-    err << color.yellow("If the error includes invalid parameter types, you may need to pass "
-                        "your parameters as JSON using the --params flag. Here are the "
-                        "parameters we received formatted as JSON:")
-        << std::endl;
-    err << color.yellow(action.get_params().toString()) << std::endl;
 }
 
 }  // namespace

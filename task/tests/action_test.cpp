@@ -3,6 +3,8 @@
 #include "task/action.hpp"
 
 #include "cli/mustangler.hpp"
+#include "lib/src/client_error.hpp"
+#include "lib/src/color.hpp"
 #include "lib/stoutkit/json_container/json_container.hpp"
 #include "lib/stoutkit/util/testing/scoped_env.hpp"
 #include "tests/support/expect_throw.hpp"
@@ -12,6 +14,7 @@
 #include <boost/filesystem.hpp>
 
 #include <fstream>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -271,6 +274,46 @@ TEST_F(ActionFromCommandLine, ParamsThatCannotBeUsed)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);
         EXPECT_THROW_EXACT(run(c.words), flag_validation_error, c.message);
+    }
+}
+
+TEST_F(ActionFromCommandLine, HintOnlyForWordsTheServiceRefusedAsInvalid)
+{
+    using DeployerClient::client_error;
+    using stoutkit::json_container::JsonContainer;
+    const std::string hint =
+        "If the error includes invalid parameter types, you may need to pass your parameters "
+        "as JSON using the --params flag. Here are the parameters we received formatted as "
+        "JSON:\n";
+    const auto refusal = [](const char* kind) {
+        return DeployerClient::qv_error::create(
+            JsonContainer(std::string(R"({"kind": ")") + kind + R"(", "msg": "bad port"})"));
+    };
+    const auto validation = refusal("quorvale.validators/validation-error");
+    const auto forbidden = refusal("quorvale.rbac/forbidden");
+    const DeployerClient::connection_error unreachable("Request failed");
+
+    struct Case {
+        const char* name;
+        std::vector<std::string> words;
+        const client_error& error;
+        std::string err;
+    };
+    const Case cases[] = {
+        {"name=value words", {"t", "port=8080", "v=1.10"}, validation,
+         hint + R"({"port":8080,"v":1.1})" "\n"},
+        {"no parameters at all", {"t"}, validation, hint + "{}\n"},
+        {"parameters from --params", {"t", "--params", R"({"port": 8080})"}, validation, ""},
+        {"another kind of refusal", {"t", "port=8080"}, forbidden, ""},
+        {"no reply", {"t", "port=8080"}, unreachable, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        action = Action();
+        run(c.words);
+        std::ostringstream err;
+        DeployerClient::hintAtParams(c.error, action, DeployerClient::Color(false), err);
+        EXPECT_EQ(err.str(), c.err);
     }
 }
 

@@ -6,7 +6,8 @@ at the service, a fresh PROGRAMDATA folder, and pinned TZ and LC_ALL. A test loa
 scenario with `self.scenario({...})` (builders in scenarios.py), runs the program with
 `self.run_program(...)`, `self.spawn(...)` and `self.interrupt(...)` or
 `self.run_interrupted(...)` (for signals), or `self.run_in_terminal(...)`
-(pseudo-terminal), and reads what the program sent with `self.requests()`.
+(pseudo-terminal, optionally with a signal), and reads what the program sent with
+`self.requests()`.
 
 The class attribute `PROGRAM` names the program the tests run ("job", "task" or "plan");
 every way of running takes `program=` to run another one. A program's path comes from the
@@ -232,10 +233,13 @@ class ProgramTestCase(unittest.TestCase):
             process.kill()
             process.communicate()
 
-    def run_in_terminal(self, *args, env=None, timeout=None, program=None):
+    def run_in_terminal(self, *args, env=None, timeout=None, program=None,
+                        signal_after=None, sig=signal.SIGINT):
         """Runs the program with standard output and error on a pseudo-terminal.
 
-        Returns a Run whose stdout holds everything the terminal received (both streams)."""
+        `signal_after`: a text; `sig` is sent to the program once the terminal has received
+        it (the terminal writes each line end as "\r\n"). Returns a Run whose stdout holds
+        everything the terminal received (both streams)."""
         command = self.command(args, program)
         master, slave = pty.openpty()
         try:
@@ -264,6 +268,9 @@ class ProgramTestCase(unittest.TestCase):
                 if not chunk:
                     break
                 output += chunk
+                if signal_after is not None and signal_after.encode("utf-8") in output:
+                    process.send_signal(sig)
+                    signal_after = None
             process.wait(timeout=timeout or self.TIMEOUT)
         finally:
             os.close(master)

@@ -7,8 +7,9 @@ A scenario is the JSON object that tests/service/vandrel.py reads (see its docst
                                       {"state": "finished"}])
     scenario = with_override(scenario, method="GET", path=r".*/events", status=500)
 
-`job_scenario` makes the command POST ("deploy" or "task") create the job; the tools' own
-modules (job_scenarios.py, ...) build their jobs on it.
+`job_scenario` makes the command POST ("deploy" or "task") create the job; `job` makes a job
+that something else starts (a plan). The tools' own modules (job_scenarios.py, ...) build
+their jobs on them.
 """
 
 import copy
@@ -22,15 +23,21 @@ def node(name, state, **details):
     return {"name": name, "state": state, "timestamp": START, "details": details}
 
 
-def job_scenario(name, command="deploy", options=None, nodes=(), timeline=(), **members):
-    """A scenario whose POST of `command` ("deploy" or "task") creates the job `name`.
+def job(command="deploy", options=None, nodes=(), timeline=(), **members):
+    """One job of a scenario's "jobs": it starts at START with the given options, node list
+    and timeline steps; further job members (such as "owner" or "patch") are passed as
+    keywords."""
+    result = {"command": command, "timestamp": START, "options": dict(options or {}),
+              "nodes": list(nodes), "timeline": list(timeline)}
+    result.update(members)
+    return result
 
-    The job starts at START with the given options, node list and timeline steps; further
-    job members (such as "owner" or "patch") are passed as keywords."""
-    job = {"command": command, "timestamp": START, "options": dict(options or {}),
-           "nodes": list(nodes), "timeline": list(timeline)}
-    job.update(members)
-    return {command: {"job": name}, "jobs": {name: job}}
+
+def job_scenario(name, command="deploy", options=None, nodes=(), timeline=(), **members):
+    """A scenario whose POST of `command` ("deploy" or "task") creates the job `name` (see
+    `job` for the rest)."""
+    return {command: {"job": name},
+            "jobs": {name: job(command, options, nodes, timeline, **members)}}
 
 
 def with_override(scenario, **override):
