@@ -69,6 +69,16 @@ protected:
     void printComplexValue(const std::string& key, const stoutkit::json_container::JsonContainer& value,
                            PaddingStyle style);
 
+    // The same for a value of a document as it stands (a member of a reply), written
+    // without copying it into a container first.
+    void printSimpleValue(const std::string& key, const stoutkit::json_container::json_value& value,
+                          PaddingStyle style);
+    void printComplexValue(const std::string& key, const stoutkit::json_container::json_value& value,
+                           PaddingStyle style);
+
+    // An integer member, written as a document holding the number writes it.
+    void printIntegerValue(const std::string& key, long long value, PaddingStyle style);
+
     // The separator, padding and key before a value (key: null for an array element or
     // the top-level value).
     void printKey(const std::string* key, PaddingStyle style);
@@ -85,6 +95,10 @@ private:
     void simple_value(const std::string* key, const stoutkit::json_container::JsonContainer& value,
                           PaddingStyle style);
     void complex_value(const std::string* key, const stoutkit::json_container::JsonContainer& value,
+                           PaddingStyle style);
+    void raw_simple_value(const std::string* key, const stoutkit::json_container::json_value& value,
+                          PaddingStyle style);
+    void raw_complex_value(const std::string* key, const stoutkit::json_container::json_value& value,
                            PaddingStyle style);
 
     // The open values, innermost on top, each with whether it has an element yet.

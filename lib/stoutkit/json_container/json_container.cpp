@@ -237,6 +237,12 @@ JsonContainer::JsonContainer(const std::string& json_text) : document_(newDocume
 
 JsonContainer::JsonContainer(const json_value& value) : document_(copyDocument(value)) {}
 
+JsonContainer::JsonContainer(json_value&& value) : document_(newDocument())
+{
+    // Both documents allocate from the C heap, so the value's memory can change owner.
+    static_cast<json_value&>(*document_) = std::move(value);
+}
+
 JsonContainer::JsonContainer(const JsonContainer& other) : document_(newDocument())
 {
     // Every string of our documents is an owned copy, so RapidJSON's copy is deep.
@@ -254,6 +260,11 @@ JsonContainer& JsonContainer::operator=(JsonContainer other)
 JsonContainer::~JsonContainer() = default;
 
 const json_document& JsonContainer::getRaw() const
+{
+    return *document_;
+}
+
+json_document& JsonContainer::getRaw()
 {
     return *document_;
 }
