@@ -59,10 +59,10 @@ json_value* nodeItems(JsonContainer& reply)
     return const_cast<json_value*>(items);
 }
 
-// A node of a group for the section printer: a copy, or the node itself taken out of a
-// reply that is not needed afterwards.
-JsonContainer sectionNode(const json_value& node) { return JsonContainer(node); }
-JsonContainer sectionNode(json_value& node) { return JsonContainer(std::move(node)); }
+// A node of a group for the section printer, from which the container is made in place:
+// copied, or taken out of a reply that is not needed afterwards.
+const json_value& sectionNode(const json_value& node) { return node; }
+json_value&& sectionNode(json_value& node) { return std::move(node); }
 
 // A member of an object, or null when the value is not an object or has no such member.
 const json_value* memberOf(const json_value& object, const char* name)
@@ -175,7 +175,8 @@ void JobDetailPrinter::printGroups(Items& items, bool noop)
         if (group != groups.end()) {
             nodes.reserve(group->second.size());
             for (node_pointer node : group->second) {
-                nodes.push_back(sectionNode(*node));
+                // Made in place: a container given to the vector would be copied again.
+                nodes.emplace_back(sectionNode(*node));
             }
         }
         printNodesSection(getNodesSectionTitle(state), nodes, total, noop);

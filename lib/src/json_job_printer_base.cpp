@@ -1,42 +1,46 @@
 #include "lib/src/json_job_printer_base.hpp"
 
-#include "lib/src/util.hpp"
-
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include <algorithm>
 #include <charconv>
-#include <cstring>
 #include <stdexcept>
 #include <string_view>
 #include <unordered_map>
 
 namespace DeployerClient {
 
-using stoutkit::json_container::DataType;
 using stoutkit::json_container::json_value;
 using stoutkit::json_container::JsonContainer;
 
 namespace {
 
+// The bytes that the JSON writer escapes in a string: the quotation mark, the backslash and
+// every byte below 0x20.
+struct EscapedBytes {
+    bool escaped[256] = {};
+    EscapedBytes()
+    {
+        for (int c = 0; c < 0x20; ++c) {
+            escaped[c] = true;
+        }
+        escaped[static_cast<unsigned char>('"')] = true;
+        escaped[static_cast<unsigned char>('\\')] = true;
+    }
+};
+
 // A text as a JSON string, written by the same RapidJSON writer (compact, no flags) that
 // writes a JsonContainer's text, so it is escaped exactly as a string value of the
-// document. The writer escapes only the quotation mark, the backslash and bytes below
-// 0x20; a text without them is written between quotation marks as it is.
-void writeString(std::ostream& out, const char* text, size_t size)
+// document; a text without bytes to escape is put between quotation marks as it is.
+void appendString(std::string& out, const char* text, size_t size)
 {
-    bool plain = true;
-    for (size_t i = 0; i < size; ++i) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        if (c < 0x20 || c == '"' || c == '\\') {
-            plain = false;
-            break;
-        }
-    }
-    if (plain) {
-        out.put('"');
-        out.write(text, static_cast<std::streamsize>(size));
-        out.put('"');
+    static const EscapedBytes bytes;
+    const auto* begin = reinterpret_cast<const unsigned char*>(text);
+    if (std::none_of(begin, begin + size, [](unsigned char c) { return bytes.escaped[c]; })) {
+        out += '"';
+        out.append(text, size);
+        out += '"';
         return;
     }
     using buffer_type = rapidjson::GenericStringBuffer<rapidjson::UTF8<char>, rapidjson::CrtAllocator>;
@@ -45,49 +49,39 @@ void writeString(std::ostream& out, const char* text, size_t size)
                       rapidjson::kWriteNoFlags>
         writer(buffer);
     writer.String(text, static_cast<rapidjson::SizeType>(size));
-    out.write(buffer.GetString(), static_cast<std::streamsize>(buffer.GetSize()));
+    out.append(buffer.GetString(), buffer.GetSize());
 }
 
 template <typename Integer>
-void writeInteger(std::ostream& out, Integer value)
+void appendInteger(std::string& out, Integer value)
 {
     char digits[24];
     const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-    out.write(digits, end - digits);
+    out.append(digits, static_cast<size_t>(end - digits));
 }
 
-// The compact JSON text of a scalar, or of any value through the document's own writer.
-void writeCompact(std::ostream& out, const json_value& value)
+// The compact JSON text of a value: scalars directly, anything else through the document's
+// own writer.
+void appendCompact(std::string& out, const json_value& value)
 {
     switch (value.GetType()) {
-        case rapidjson::kNullType: out.write("null", 4); return;
-        case rapidjson::kFalseType: out.write("false", 5); return;
-        case rapidjson::kTrueType: out.write("true", 4); return;
-        case rapidjson::kStringType: writeString(out, value.GetString(), value.GetStringLength()); return;
+        case rapidjson::kNullType: out += "null"; return;
+        case rapidjson::kFalseType: out += "false"; return;
+        case rapidjson::kTrueType: out += "true"; return;
+        case rapidjson::kStringType: appendString(out, value.GetString(), value.GetStringLength()); return;
         case rapidjson::kNumberType:
             if (value.IsInt64()) {
-                writeInteger(out, value.GetInt64());
+                appendInteger(out, value.GetInt64());
                 return;
             }
             if (value.IsUint64()) {
-                writeInteger(out, value.GetUint64());
+                appendInteger(out, value.GetUint64());
                 return;
             }
             break;
         default: break;
     }
-    out << stoutkit::json_container::valueToString(value);
-}
-
-// Blanks for the indentation of a line, written without building a string.
-void writeBlanks(std::ostream& out, size_t count)
-{
-    static const char BLANKS[] = "                                                                ";
-    constexpr size_t CHUNK = sizeof BLANKS - 1;
-    for (; count > CHUNK; count -= CHUNK) {
-        out.write(BLANKS, CHUNK);
-    }
-    out.write(BLANKS, static_cast<std::streamsize>(count));
+    out += stoutkit::json_container::valueToString(value);
 }
 
 // The member an object shows under a name: the first member of that name, as the
@@ -120,6 +114,27 @@ private:
 
 }  // namespace
 
+// Every operation collects its text in text_ and hands it to the stream in one piece when it
+// ends, and at each line end, which is flushed as std::endl flushes it. Nothing is left in
+// text_ between operations, so a printer may write to out_ itself in between.
+class JsonJobPrinterBase::Emit {
+public:
+    explicit Emit(JsonJobPrinterBase& printer) : printer_(printer) {}
+    ~Emit()
+    {
+        try {
+            printer_.emit();
+        } catch (...) {
+            // A stream that throws has refused the text; there is nobody to tell here.
+        }
+    }
+    Emit(const Emit&) = delete;
+    Emit& operator=(const Emit&) = delete;
+
+private:
+    JsonJobPrinterBase& printer_;
+};
+
 JsonJobPrinterBase::~JsonJobPrinterBase() = default;
 
 void JsonJobPrinterBase::print(const char*) {}
@@ -130,36 +145,53 @@ void JsonJobPrinterBase::println(const std::string&) {}
 void JsonJobPrinterBase::println(const Color::colored_string&) {}
 void JsonJobPrinterBase::flush() {}
 
+void JsonJobPrinterBase::emit()
+{
+    if (!text_.empty()) {
+        out_.write(text_.data(), static_cast<std::streamsize>(text_.size()));
+        text_.clear();
+    }
+}
+
 void JsonJobPrinterBase::startNewComplexValue(PaddingStyle style)
 {
+    Emit emit(*this);
     open_value(nullptr, ComplexValueType::Object, style);
 }
 
 void JsonJobPrinterBase::startNewComplexValue(ComplexValueType type, PaddingStyle style)
 {
+    Emit emit(*this);
     open_value(nullptr, type, style);
 }
 
 void JsonJobPrinterBase::startNewComplexValue(const std::string& key, PaddingStyle style)
 {
+    Emit emit(*this);
     open_value(&key, ComplexValueType::Object, style);
 }
 
 void JsonJobPrinterBase::startNewComplexValue(const std::string& key, ComplexValueType type,
                                               PaddingStyle style)
 {
+    Emit emit(*this);
     open_value(&key, type, style);
 }
 
-void JsonJobPrinterBase::open_value(const std::string* key, ComplexValueType type,
-                                              PaddingStyle style)
+void JsonJobPrinterBase::open_value(const std::string* key, ComplexValueType type, PaddingStyle style)
 {
-    printKey(key, style);
-    out_ << (type == ComplexValueType::Array ? '[' : '{');
+    key_text(key, style);
+    text_ += type == ComplexValueType::Array ? '[' : '{';
     stack_.emplace(type, false);
 }
 
 void JsonJobPrinterBase::endCurrentComplexValue(PaddingStyle style)
+{
+    Emit emit(*this);
+    close_value(style);
+}
+
+void JsonJobPrinterBase::close_value(PaddingStyle style)
 {
     if (stack_.empty()) {
         throw std::logic_error("JSON writer: no object or array is open");
@@ -167,104 +199,96 @@ void JsonJobPrinterBase::endCurrentComplexValue(PaddingStyle style)
     auto type = stack_.top().first;
     stack_.pop();
     if (style == PaddingStyle::Newline || style == PaddingStyle::CommaLine) {
-        printPadding();
+        padding_text();
     }
-    out_ << (type == ComplexValueType::Array ? ']' : '}');
+    text_ += type == ComplexValueType::Array ? ']' : '}';
 }
 
 void JsonJobPrinterBase::printSimpleValue(const JsonContainer& value, PaddingStyle style)
 {
-    simple_value(nullptr, value, style);
+    Emit emit(*this);
+    simple_value(nullptr, value.getRaw(), style);
 }
 
 void JsonJobPrinterBase::printSimpleValue(const std::string& key, const JsonContainer& value,
                                           PaddingStyle style)
 {
-    simple_value(&key, value, style);
-}
-
-void JsonJobPrinterBase::simple_value(const std::string* key, const JsonContainer& value,
-                                          PaddingStyle style)
-{
-    raw_simple_value(key, value.getRaw(), style);
-}
-
-void JsonJobPrinterBase::printComplexValue(const JsonContainer& value, PaddingStyle style)
-{
-    complex_value(nullptr, value, style);
-}
-
-void JsonJobPrinterBase::printComplexValue(const std::string& key, const JsonContainer& value,
-                                           PaddingStyle style)
-{
-    complex_value(&key, value, style);
-}
-
-void JsonJobPrinterBase::complex_value(const std::string* key, const JsonContainer& value,
-                                           PaddingStyle style)
-{
-    raw_complex_value(key, value.getRaw(), style);
+    Emit emit(*this);
+    simple_value(&key, value.getRaw(), style);
 }
 
 void JsonJobPrinterBase::printSimpleValue(const std::string& key, const json_value& value,
                                           PaddingStyle style)
 {
-    raw_simple_value(&key, value, style);
+    Emit emit(*this);
+    simple_value(&key, value, style);
+}
+
+void JsonJobPrinterBase::printComplexValue(const JsonContainer& value, PaddingStyle style)
+{
+    Emit emit(*this);
+    complex_value(nullptr, value.getRaw(), style);
+}
+
+void JsonJobPrinterBase::printComplexValue(const std::string& key, const JsonContainer& value,
+                                           PaddingStyle style)
+{
+    Emit emit(*this);
+    complex_value(&key, value.getRaw(), style);
 }
 
 void JsonJobPrinterBase::printComplexValue(const std::string& key, const json_value& value,
                                            PaddingStyle style)
 {
-    raw_complex_value(&key, value, style);
+    Emit emit(*this);
+    complex_value(&key, value, style);
 }
 
 void JsonJobPrinterBase::printIntegerValue(const std::string& key, long long value, PaddingStyle style)
 {
-    printKey(&key, style);
-    writeInteger(out_, value);
+    Emit emit(*this);
+    key_text(&key, style);
+    appendInteger(text_, value);
 }
 
-void JsonJobPrinterBase::raw_simple_value(const std::string* key, const json_value& value,
-                                          PaddingStyle style)
+void JsonJobPrinterBase::simple_value(const std::string* key, const json_value& value,
+                                      PaddingStyle style)
 {
-    printKey(key, style);
-    writeCompact(out_, value);
+    key_text(key, style);
+    appendCompact(text_, value);
 }
 
-void JsonJobPrinterBase::raw_complex_value(const std::string* key, const json_value& value,
-                                           PaddingStyle style)
+void JsonJobPrinterBase::complex_value(const std::string* key, const json_value& value,
+                                       PaddingStyle style)
 {
-    // The layout of complex_value, read in place.
+    // Null members and elements are simple values like every scalar.
     if (value.IsObject()) {
         open_value(key, ComplexValueType::Object, style);
         const FirstMembers first(value);
         std::string name;
         for (auto m = value.MemberBegin(); m != value.MemberEnd(); ++m) {
             name.assign(m->name.GetString(), m->name.GetStringLength());
-            const json_value& member = first(m->name);
-            if (member.IsObject() || member.IsArray()) {
-                raw_complex_value(&name, member, style);
-            } else {
-                raw_simple_value(&name, member, style);
-            }
+            complex_value(&name, first(m->name), style);
         }
-        endCurrentComplexValue(style);
+        close_value(style);
     } else if (value.IsArray()) {
         open_value(key, ComplexValueType::Array, style);
         for (const auto& element : value.GetArray()) {
-            if (element.IsObject() || element.IsArray()) {
-                raw_complex_value(nullptr, element, style);
-            } else {
-                raw_simple_value(nullptr, element, style);
-            }
+            complex_value(nullptr, element, style);
         }
-        endCurrentComplexValue(style);
+        close_value(style);
     } else {
-        raw_simple_value(key, value, style);
+        simple_value(key, value, style);
     }
 }
 
 void JsonJobPrinterBase::printKey(const std::string* key, PaddingStyle style)
+{
+    Emit emit(*this);
+    key_text(key, style);
+}
+
+void JsonJobPrinterBase::key_text(const std::string* key, PaddingStyle style)
 {
     // Checked before anything is written, so wrong use leaves the document as it was.
     if (stack_.empty()) {
@@ -284,45 +308,54 @@ void JsonJobPrinterBase::printKey(const std::string* key, PaddingStyle style)
     if (innermost.second) {
         switch (style) {
             case PaddingStyle::None:
-                out_ << ',';
+                text_ += ',';
                 break;
             case PaddingStyle::Space:
-                out_ << ", ";
+                text_ += ", ";
                 break;
             case PaddingStyle::Newline:
-                out_ << ',';
-                printPadding();
+                text_ += ',';
+                padding_text();
                 break;
             case PaddingStyle::CommaLine:
-                printPadding();
-                out_ << ',';
-                printPadding();
+                padding_text();
+                text_ += ',';
+                padding_text();
                 break;
         }
     } else {
         if (style == PaddingStyle::Newline || style == PaddingStyle::CommaLine) {
-            printPadding();
+            padding_text();
         }
         innermost.second = true;
     }
 
     if (key != nullptr) {
         // Escaped exactly as the document's own JSON text escapes strings.
-        writeString(out_, key->data(), key->size());
-        if (style != PaddingStyle::None) {
-            out_.write(": ", 2);
-        } else {
-            out_.put(':');
-        }
+        appendString(text_, key->data(), key->size());
+        text_ += style != PaddingStyle::None ? ": " : ":";
     }
 }
 
-void JsonJobPrinterBase::printPadding() { printPadding(out_); }
+void JsonJobPrinterBase::padding_text()
+{
+    // What std::endl does: the line end, then a flush of the stream.
+    text_ += '\n';
+    emit();
+    out_.flush();
+    text_.append(2 * stack_.size(), ' ');
+}
+
+void JsonJobPrinterBase::printPadding()
+{
+    Emit emit(*this);
+    padding_text();
+}
 
 void JsonJobPrinterBase::printPadding(std::ostream& out)
 {
-    out << std::endl;
-    writeBlanks(out, 2 * stack_.size());
+    emit();
+    out << std::endl << std::string(2 * stack_.size(), ' ');
 }
 
 size_t JsonJobPrinterBase::nestingLevel() const { return stack_.size(); }

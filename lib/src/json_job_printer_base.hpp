@@ -91,18 +91,22 @@ protected:
     size_t nestingLevel() const;
 
 private:
+    // Each operation collects its text in text_ and writes it to out_ before it returns
+    // (see Emit); the helpers below append to it.
+    class Emit;
+    void emit();
     void open_value(const std::string* key, ComplexValueType type, PaddingStyle style);
-    void simple_value(const std::string* key, const stoutkit::json_container::JsonContainer& value,
-                          PaddingStyle style);
-    void complex_value(const std::string* key, const stoutkit::json_container::JsonContainer& value,
-                           PaddingStyle style);
-    void raw_simple_value(const std::string* key, const stoutkit::json_container::json_value& value,
-                          PaddingStyle style);
-    void raw_complex_value(const std::string* key, const stoutkit::json_container::json_value& value,
-                           PaddingStyle style);
+    void close_value(PaddingStyle style);
+    void simple_value(const std::string* key, const stoutkit::json_container::json_value& value,
+                      PaddingStyle style);
+    void complex_value(const std::string* key, const stoutkit::json_container::json_value& value,
+                       PaddingStyle style);
+    void key_text(const std::string* key, PaddingStyle style);
+    void padding_text();
 
     // The open values, innermost on top, each with whether it has an element yet.
     std::stack<std::pair<ComplexValueType, bool>> stack_;
+    std::string text_;
 };
 
 }  // namespace DeployerClient
