@@ -18,6 +18,9 @@ namespace stoutkit { namespace locale {
 
 namespace detail {
 void forget_messages(const std::string& domain);
+bool remembered_translation(const std::string& domain, const std::string& msg, std::string& out);
+void remember_translation(const std::string& domain, const std::string& msg,
+                          const std::string& translated);
 }  // namespace detail
 
 namespace {
@@ -66,11 +69,18 @@ void clear_domain(const std::string& domain)
 
 std::string translate(const std::string& msg, const std::string& domain)
 {
+    // A text translated once is kept with the domain's messages until clear_domain.
+    std::string translated;
+    if (detail::remembered_translation(domain, msg, translated)) {
+        return translated;
+    }
     try {
-        return boost::locale::translate(msg).str(get_locale("", domain, {}), domain);
+        translated = boost::locale::translate(msg).str(get_locale("", domain, {}), domain);
     } catch (const std::exception&) {
         return msg;
     }
+    detail::remember_translation(domain, msg, translated);
+    return translated;
 }
 
 std::string translate_n(const std::string& single, const std::string& plural, int n,
@@ -160,6 +170,11 @@ struct text_piece {
 };
 
 struct remembered_message {
+    // The translation of the message in the domain.
+    std::string translated;
+    // Whether a formatted message has shown how the text is written (below); a text only
+    // translated so far has not.
+    bool analysed = false;
     // Whether the text is filled in directly from `pieces`.
     bool plain = false;
     std::vector<text_piece> pieces;
@@ -179,7 +194,8 @@ struct message_cache {
 
 message_cache& messages()
 {
-    static message_cache cache;
+    // Never destroyed, so that a message written while the process ends still finds it.
+    static message_cache& cache = *new message_cache;
     return cache;
 }
 
@@ -274,7 +290,7 @@ bool remembered_format(const std::string& domain, const std::string& fmt,
         return false;
     }
     auto message = table->second.find(fmt);
-    if (message == table->second.end()) {
+    if (message == table->second.end() || !message->second.analysed) {
         return false;
     }
     if (message->second.plain) {
@@ -306,12 +322,17 @@ void remember_format(const std::string& domain, const std::string& fmt,
             table.clear();
         }
         remembered_message entry;
+        entry.translated = translated;
+        message = table.emplace(fmt, std::move(entry)).first;
+    }
+    auto& entry = message->second;
+    if (!entry.analysed) {
         // Filled in directly only when that gives exactly what the formatter wrote.
+        entry.analysed = true;
         entry.plain = cut_plain(translated, entry.pieces) && fill_in(entry.pieces, args, count) == result;
         if (!entry.plain) {
             entry.pieces.clear();
         }
-        message = table.emplace(fmt, std::move(entry)).first;
     }
     if (message->second.plain) {
         return;
@@ -324,6 +345,39 @@ void remember_format(const std::string& domain, const std::string& fmt,
         }
         results.emplace(std::move(key), result);
     }
+}
+
+bool remembered_translation(const std::string& domain, const std::string& msg, std::string& out)
+{
+    auto& cache = messages();
+    std::lock_guard<std::mutex> lock(cache.mutex);
+    auto table = cache.domains.find(domain);
+    if (table == cache.domains.end()) {
+        return false;
+    }
+    auto message = table->second.find(msg);
+    if (message == table->second.end()) {
+        return false;
+    }
+    out = message->second.translated;
+    return true;
+}
+
+void remember_translation(const std::string& domain, const std::string& msg,
+                          const std::string& translated)
+{
+    auto& cache = messages();
+    std::lock_guard<std::mutex> lock(cache.mutex);
+    auto& table = cache.domains[domain];
+    if (table.find(msg) != table.end()) {
+        return;
+    }
+    if (table.size() >= MAX_MESSAGES) {
+        table.clear();
+    }
+    remembered_message entry;
+    entry.translated = translated;
+    table.emplace(msg, std::move(entry));
 }
 
 void forget_messages(const std::string& domain)

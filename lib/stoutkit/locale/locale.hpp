@@ -49,7 +49,8 @@ std::locale get_locale(const std::string& id, const std::string& domain,
 void clear_domain(const std::string& domain);
 
 // Translations in a domain for the user's locale; the English text when there is none.
-// They never throw.
+// They never throw. translate looks a text up in the catalogue once and then remembers it
+// until clear_domain.
 std::string translate(const std::string& msg, const std::string& domain);
 std::string translate_n(const std::string& single, const std::string& plural, int n,
                         const std::string& domain);
@@ -129,9 +130,9 @@ bool set_plain(plain_argument& argument, T value)
 //     and filled in directly, with the arguments' plain text as the formatter writes it;
 //   - any other text (an option such as "{1,number}" formats by the user's locale) keeps
 //     the finished messages of recent integer arguments, a bounded number per message.
-// Only texts written without failure are remembered; clear_domain forgets the domain's
-// messages together with its locale. Both functions are safe to call from several
-// threads.
+// translate keeps its translations in the same table. Only texts translated and written
+// without failure are remembered; clear_domain forgets the domain's messages together with
+// its locale. Both functions are safe to call from several threads.
 
 // The message `fmt` with the arguments when it is remembered for the domain.
 bool remembered_format(const std::string& domain, const std::string& fmt,

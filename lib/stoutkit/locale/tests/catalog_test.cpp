@@ -192,17 +192,24 @@ TEST_F(CatalogTest, ManyDifferentNumbersStayExact)
 
 TEST_F(CatalogTest, ClearingTheDomainForgetsItsMessages)
 {
+    const std::string fixed = "Failed to parse the command line input.";
     load_catalogue();
-    EXPECT_EQ("2: 1", locale::format("{1} of {2}", 1, 2));
-    EXPECT_EQ("1.234.567 Ressourcen", locale::format("{1,number} resources", 1234567));
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ("2: 1", locale::format("{1} of {2}", 1, 2));
+        EXPECT_EQ("1.234.567 Ressourcen", locale::format("{1,number} resources", 1234567));
+        EXPECT_EQ("Die Befehlszeile konnte nicht gelesen werden.", locale::translate(fixed, DOMAIN));
+    }
 
     // Rebuilt without the catalogue and in a locale without digit grouping.
     locale::clear_domain(DOMAIN);
     ::setenv("LC_ALL", "C.UTF-8", 1);
     locale::get_locale("", DOMAIN, {"/nonexistent"});
-    EXPECT_EQ("1 of 2", locale::format("{1} of {2}", 1, 2));
-    EXPECT_EQ(on_new_stream("{1,number} resources", 1234567),
-              locale::format("{1,number} resources", 1234567));
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ("1 of 2", locale::format("{1} of {2}", 1, 2));
+        EXPECT_EQ(on_new_stream("{1,number} resources", 1234567),
+                  locale::format("{1,number} resources", 1234567));
+        EXPECT_EQ(fixed, locale::translate(fixed, DOMAIN));
+    }
 
     // And back.
     locale::clear_domain(DOMAIN);
@@ -210,4 +217,17 @@ TEST_F(CatalogTest, ClearingTheDomainForgetsItsMessages)
     load_catalogue();
     EXPECT_EQ("2: 1", locale::format("{1} of {2}", 1, 2));
     EXPECT_EQ("1.234.567 Ressourcen", locale::format("{1,number} resources", 1234567));
+    EXPECT_EQ("Die Befehlszeile konnte nicht gelesen werden.", locale::translate(fixed, DOMAIN));
+}
+
+TEST_F(CatalogTest, TranslatedTextsAndFormattedMessagesShareNothingButTheTranslation)
+{
+    // A text first only translated, then formatted, and the other way round.
+    load_catalogue();
+    EXPECT_EQ("{2}: {1}", locale::translate("{1} of {2}", DOMAIN));
+    EXPECT_EQ("2: 1", locale::format("{1} of {2}", 1, 2));
+    EXPECT_EQ("{2}: {1}", locale::translate("{1} of {2}", DOMAIN));
+    EXPECT_EQ("1.234.567 Ressourcen", locale::format("{1,number} resources", 1234567));
+    EXPECT_EQ("{1,number} Ressourcen", locale::translate("{1,number} resources", DOMAIN));
+    EXPECT_EQ("7 Ressourcen", locale::format("{1,number} resources", 7));
 }
