@@ -86,7 +86,10 @@ private:
 // A root of an empty object; the document owns its allocator.
 std::unique_ptr<json_document> newDocument()
 {
-    return std::make_unique<json_document>(rapidjson::kObjectType);
+    // The C heap allocator has no state: every document shares one instead of allocating
+    // an allocator of its own, which counts when a container holds each of many nodes.
+    static rapidjson::CrtAllocator allocator;
+    return std::make_unique<json_document>(rapidjson::kObjectType, &allocator);
 }
 
 // Deep copy of any value, strings included (a value built outside this library may
