@@ -198,6 +198,24 @@ TEST(JsonJobPrinterBaseTest, ValuesAreWrittenAsTheDocumentWritesThem)
     }
 }
 
+TEST(JsonJobPrinterBaseTest, EveryByteIsEscapedAsTheDocumentEscapesIt)
+{
+    // Each byte value at each place of a text longer than a machine word, and as a key.
+    for (int byte = 0; byte < 256; ++byte) {
+        for (size_t place = 0; place < 19; ++place) {
+            std::string text(19, 'a');
+            text[place] = static_cast<char>(byte);
+            JsonContainer document;
+            document.set<std::string>("s", text);
+            document.set<int>(text, 1);
+
+            JsonPrinter printer;
+            printer.printComplexValue(document, Style::None);
+            ASSERT_EQ(printer.out.str(), document.toString()) << "byte " << byte << " at " << place;
+        }
+    }
+}
+
 TEST(JsonJobPrinterBaseTest, RepeatedNamesShowTheFirstValue)
 {
     // As a look-up by name finds it, in small objects and in large ones alike.
