@@ -5,8 +5,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cstdint>
-#include <cstring>
 #include <stdexcept>
 #include <string_view>
 #include <unordered_map>
@@ -32,37 +30,14 @@ struct EscapedBytes {
     }
 };
 
-// Whether the text holds a byte that the JSON writer escapes. Eight bytes at a time: a word
-// has a byte below 0x20, or equal to the quotation mark or the backslash, exactly when the
-// tests below leave a high bit set in it.
-bool needsEscapes(const char* text, size_t size)
-{
-    static const EscapedBytes bytes;
-    constexpr uint64_t ONES = 0x0101010101010101ULL;
-    constexpr uint64_t HIGHS = 0x8080808080808080ULL;
-    size_t i = 0;
-    for (; i + 8 <= size; i += 8) {
-        uint64_t word;
-        std::memcpy(&word, text + i, 8);
-        const uint64_t quote = word ^ (ONES * '"');
-        const uint64_t backslash = word ^ (ONES * '\\');
-        const uint64_t found = (((word - ONES * 0x20) & ~word) | ((quote - ONES) & ~quote) |
-                                ((backslash - ONES) & ~backslash)) &
-                               HIGHS;
-        if (found != 0) {
-            return true;
-        }
-    }
-    const auto* rest = reinterpret_cast<const unsigned char*>(text + i);
-    return std::any_of(rest, rest + (size - i), [](unsigned char c) { return bytes.escaped[c]; });
-}
-
 // A text as a JSON string, written by the same RapidJSON writer (compact, no flags) that
 // writes a JsonContainer's text, so it is escaped exactly as a string value of the
 // document; a text without bytes to escape is put between quotation marks as it is.
 void appendString(std::string& out, const char* text, size_t size)
 {
-    if (!needsEscapes(text, size)) {
+    static const EscapedBytes bytes;
+    const auto* begin = reinterpret_cast<const unsigned char*>(text);
+    if (std::none_of(begin, begin + size, [](unsigned char c) { return bytes.escaped[c]; })) {
         out += '"';
         out.append(text, size);
         out += '"';
