@@ -1,18 +1,24 @@
-"""Side-by-side timing of `tarvik-job show <job>` for a job with many nodes.
+"""Side-by-side timing of `tarvik-job show <job>` for jobs with many nodes.
 
-The local service (tests/service/) serves one deploy job and its node list; both replies
-are generated once and served from memory. In one run, interleaved, this measures:
+The local service (tests/service/) serves a deploy job ("big") and a task job
+("bigtask"), each with its node list; the replies are generated once and served from
+memory. In one run, interleaved, this measures for each job:
 
-    tarvik-job show big                  human output
-    tarvik-job show big --format json    JSON output
-    curl                                 fetching the same two replies (one connection)
-    curl | jq                            the same, jq printing the node names by state
+    tarvik-job show <job>                  human output
+    tarvik-job show <job> --format json    JSON output
+    curl                                   fetching the same two replies (one connection)
+    curl | jq                              the same, jq printing the node names by state
 
 and prints the fastest and median wall time of each, the ratios against curl and curl |
-jq, and the peak resident memory of each process (from wait4) against the size of the
-node list reply. Every output goes to /dev/null.
+jq of the same job, and the peak resident memory of each process (from /usr/bin/time)
+against the size of the job's node list reply. Every output goes to /dev/null.
 
-Usage: python3 bench/job_show.py TARVIK_JOB [--nodes N] [--runs R]
+With --save DIR the human and JSON outputs of each job are also written once to DIR
+(deploy-human.txt, deploy-json.txt, task-human.txt, task-json.txt), so that the outputs
+of two builds can be compared byte for byte.
+
+Usage: python3 bench/job_show.py TARVIK_JOB [--nodes N] [--runs R] [--jobs deploy,task]
+                                 [--save DIR]
 """
 
 import argparse
@@ -32,7 +38,7 @@ from harness import LocalService  # noqa: E402  (needs the path above)
 
 TOKEN = "bench-token-0123456789"
 START = "2026-01-05T10:00:00Z"
-JOB_PATH = "/vandrel/v1/jobs/big"
+JOBS = {"deploy": "big", "task": "bigtask"}
 
 # A deploy job as it typically ends: most nodes finished, some failed or errored, a few
 # skipped, still running or not started.
@@ -61,11 +67,37 @@ def node(index, state):
     return entry
 
 
-def replies(base_url, count):
+def task_node(index, state):
+    """A node of a task job: finished and failed nodes report the task's result."""
+    name = "node-%06d.example.test" % index
+    entry = {"name": name, "state": state, "timestamp": START}
+    if state == "finished":
+        entry["result"] = {"_output": "Installed nginx 1.22.%d\nRestarted nginx\n" % (index % 9),
+                           "status": "installed", "version": "1.22.%d" % (index % 9)}
+    elif state == "failed":
+        entry["result"] = {"_error": {"kind": "task/exit", "msg": "Package not found\nexit code 1",
+                                      "details": {"exitcode": 1}}}
+    elif state == "errored":
+        entry["result"] = {"_error": {"kind": "agent/unreachable",
+                                      "msg": "Connection refused while contacting the agent"}}
+    elif state == "running":
+        entry["details"] = {"run-time": index % 600}
+    return entry
+
+
+def job_path(name):
+    return "/vandrel/v1/jobs/" + name
+
+
+def replies(base_url, kind, count):
+    """The job reply and the node list reply of a deploy or task job, as JSON text."""
+    name = JOBS[kind]
+    path = job_path(name)
+    make_node = node if kind == "deploy" else task_node
     states = [state for state, share in STATE_MIX for _ in range(share)]
-    nodes = {"items": [node(i, states[i % len(states)]) for i in range(count)]}
+    nodes = {"items": [make_node(i, states[i % len(states)]) for i in range(count)]}
     job = {
-        "id": base_url + JOB_PATH, "name": "big", "command": "deploy", "state": "failed",
+        "id": base_url + path, "name": name, "command": kind, "state": "failed",
         "status": [{"state": "new", "enter_time": START},
                    {"state": "running", "enter_time": "2026-01-05T10:00:02Z"},
                    {"state": "failed", "enter_time": "2026-01-05T10:41:17Z"}],
@@ -73,9 +105,13 @@ def replies(base_url, count):
         "options": {"environment": "production", "target": "whole environment",
                     "concurrency": 0, "scope": {"query": "nodes { certname ~ \"example\" }"},
                     "noop": False, "enforce_environment": True},
-        "events": {"id": base_url + JOB_PATH + "/events"},
-        "nodes": {"id": base_url + JOB_PATH + "/nodes"},
+        "events": {"id": base_url + path + "/events"},
+        "nodes": {"id": base_url + path + "/nodes"},
     }
+    if kind == "task":
+        job["options"] = {"environment": "production", "task": "package::install",
+                          "params": {"name": "nginx", "ensure": "latest"}, "noop": False,
+                          "scope": {"query": "nodes { certname ~ \"example\" }"}}
     return json.dumps(job), json.dumps(nodes, separators=(",", ":"))
 
 
@@ -120,16 +156,25 @@ def main():
     parser.add_argument("program")
     parser.add_argument("--nodes", type=int, default=100000)
     parser.add_argument("--runs", type=int, default=7)
+    parser.add_argument("--jobs", default="deploy,task",
+                        help="the kinds of job to show, of deploy and task (default: both)")
+    parser.add_argument("--save", metavar="DIR",
+                        help="also write each job's human and JSON output to DIR")
     args = parser.parse_args()
+    kinds = [kind for kind in args.jobs.split(",") if kind]
+    if not kinds or any(kind not in JOBS for kind in kinds):
+        parser.error("--jobs takes deploy, task or both, separated by a comma")
 
     home = tempfile.mkdtemp(prefix="tarvik-bench-")
     try:
         with LocalService(modules=[]) as service:
-            job_text, nodes_text = replies(service.url, args.nodes)
-            service.load_scenario({"overrides": [
-                {"method": "GET", "path": JOB_PATH, "body": job_text},
-                {"method": "GET", "path": JOB_PATH + "/nodes", "body": nodes_text},
-            ]})
+            texts = {kind: replies(service.url, kind, args.nodes) for kind in kinds}
+            overrides = []
+            for kind, (job_text, nodes_text) in texts.items():
+                path = job_path(JOBS[kind])
+                overrides += [{"method": "GET", "path": path, "body": job_text},
+                              {"method": "GET", "path": path + "/nodes", "body": nodes_text}]
+            service.load_scenario({"overrides": overrides})
             os.makedirs(os.path.join(home, ".quorvale", "client-tools"))
             with open(os.path.join(home, ".quorvale", "token"), "w") as f:
                 f.write(TOKEN + "\n")
@@ -139,50 +184,69 @@ def main():
             env = dict(os.environ, HOME=home, PROGRAMDATA=os.path.join(home, "ProgramData"),
                        TZ="UTC", LC_ALL="C.UTF-8")
 
-            curl = ["curl", "-sS", "--fail", "--cacert", service.ca_file,
-                    "-H", "X-Authentication: " + TOKEN,
-                    service.url + JOB_PATH, service.url + JOB_PATH + "/nodes"]
-            cases = [
-                ("tarvik-job show (human)", [[args.program, "show", "big"]]),
-                ("tarvik-job show (json)", [[args.program, "show", "big", "--format", "json"]]),
-                ("curl", [curl + ["-o", os.devnull, "-o", os.devnull]]),
-                ("curl | jq", [curl, ["jq", "-r", JQ_GROUPS]]),
-            ]
+            cases = []  # (kind, name, commands)
+            for kind in kinds:
+                name = JOBS[kind]
+                path = job_path(name)
+                curl = ["curl", "-sS", "--fail", "--cacert", service.ca_file,
+                        "-H", "X-Authentication: " + TOKEN,
+                        service.url + path, service.url + path + "/nodes"]
+                show = [args.program, "show", name]
+                cases += [
+                    (kind, "tarvik-job show (human)", [show]),
+                    (kind, "tarvik-job show (json)", [show + ["--format", "json"]]),
+                    (kind, "curl", [curl + ["-o", os.devnull, "-o", os.devnull]]),
+                    (kind, "curl | jq", [curl, ["jq", "-r", JQ_GROUPS]]),
+                ]
 
-            # The same node names, in the same order, from both sides.
-            shown = subprocess.run([args.program, "show", "big", "--format", "json"], env=env,
-                                   capture_output=True, check=True).stdout
-            names = [n["name"] for n in json.loads(shown)["items"]]
-            jq_names = subprocess.run(
-                " ".join("'%s'" % c.replace("'", "'\\''") for c in curl)
-                + " | jq -r '%s'" % JQ_GROUPS, shell=True, env=env, capture_output=True,
-                check=True).stdout.decode().split()
-            if names != jq_names:
-                raise SystemExit("tarvik-job and jq disagree on the node order")
+                # The same node names, in the same order, from both sides.
+                shown = subprocess.run(show + ["--format", "json"], env=env,
+                                       capture_output=True, check=True).stdout
+                names = [n["name"] for n in json.loads(shown)["items"]]
+                jq_names = subprocess.run(
+                    " ".join("'%s'" % c.replace("'", "'\\''") for c in curl)
+                    + " | jq -r '%s'" % JQ_GROUPS, shell=True, env=env, capture_output=True,
+                    check=True).stdout.decode().split()
+                if names != jq_names:
+                    raise SystemExit("tarvik-job and jq disagree on the node order (%s job)"
+                                     % kind)
+                if args.save:
+                    os.makedirs(args.save, exist_ok=True)
+                    with open(os.path.join(args.save, kind + "-json.txt"), "wb") as f:
+                        f.write(shown)
+                    with open(os.path.join(args.save, kind + "-human.txt"), "wb") as f:
+                        f.write(subprocess.run(show, env=env, capture_output=True,
+                                               check=True).stdout)
 
-            times = {name: [] for name, _ in cases}
-            peaks = {name: [] for name, _ in cases}
+            times = {(kind, name): [] for kind, name, _ in cases}
+            peaks = {(kind, name): [] for kind, name, _ in cases}
             for _ in range(args.runs):
-                for name, commands in cases:
+                for kind, name, commands in cases:
                     elapsed, peak = run_pipeline(commands, env, home)
-                    times[name].append(elapsed)
-                    peaks[name].append(peak)
+                    times[(kind, name)].append(elapsed)
+                    peaks[(kind, name)].append(peak)
     finally:
         shutil.rmtree(home, ignore_errors=True)
 
-    reply_kib = len(nodes_text.encode("utf-8")) / 1024.0
-    print("nodes: %d, node list reply: %.1f MiB, job reply: %.1f KiB, runs: %d"
-          % (args.nodes, reply_kib / 1024, len(job_text) / 1024.0, args.runs))
-    print("%-26s %9s %9s %9s %9s %11s %9s" % ("command", "min s", "median s", "/curl",
-                                             "/curl|jq", "peak MiB", "/reply"))
-    curl_min = min(times["curl"])
-    jq_min = min(times["curl | jq"])
-    for name, _ in cases:
-        fastest = min(times[name])
-        peak = max(max(p) for p in peaks[name])  # of the pipeline's processes
-        print("%-26s %9.3f %9.3f %9.2f %9.2f %11.1f %9.2f"
-              % (name, fastest, statistics.median(times[name]), fastest / curl_min,
-                 fastest / jq_min, peak / 1024.0, peak / reply_kib))
+    print("nodes: %d, runs: %d" % (args.nodes, args.runs))
+    for kind in kinds:
+        job_text, nodes_text = texts[kind]
+        reply_kib = len(nodes_text.encode("utf-8")) / 1024.0
+        print()
+        print("%s job: node list reply %.1f MiB, job reply %.1f KiB"
+              % (kind, reply_kib / 1024, len(job_text) / 1024.0))
+        print("%-26s %9s %9s %9s %9s %11s %9s" % ("command", "min s", "median s", "/curl",
+                                                 "/curl|jq", "peak MiB", "/reply"))
+        curl_min = min(times[(kind, "curl")])
+        jq_min = min(times[(kind, "curl | jq")])
+        for case_kind, name, _ in cases:
+            if case_kind != kind:
+                continue
+            fastest = min(times[(kind, name)])
+            peak = max(max(p) for p in peaks[(kind, name)])  # of the pipeline's processes
+            print("%-26s %9.3f %9.3f %9.2f %9.2f %11.1f %9.2f"
+                  % (name, fastest, statistics.median(times[(kind, name)]), fastest / curl_min,
+                     fastest / jq_min, peak / 1024.0, peak / reply_kib))
 
 
 if __name__ == "__main__":

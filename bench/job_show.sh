@@ -1,8 +1,8 @@
 #!/bin/sh
-# Builds tarvik-job in Release mode and times "tarvik-job show <job>" for a job with
-# 100,000 nodes against curl and curl | jq on the same replies from the local service,
-# with the peak memory of each against the size of the node list reply.
-#   bench/job_show.sh [build-directory] [--nodes N] [--runs R]
+# Builds tarvik-job in Release mode and times "tarvik-job show <job>" for a deploy job and
+# a task job of 100,000 nodes each against curl and curl | jq on the same replies from the
+# local service, with the peak memory of each against the size of the node list reply.
+#   bench/job_show.sh [build-directory] [--nodes N] [--runs R] [--jobs deploy,task] [--save DIR]
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build-job-bench"

@@ -107,12 +107,19 @@ void DefaultDeployJobDetailPrinter::printNodeInfo(const JsonContainer& node, boo
 {
     auto name = node.get<std::string>("name");
     auto state = node.get<std::string>("state");
-    // Node entries end with "\n" rather than a flush each: a job may have many nodes.
+    // Lines end with "\n"; the section flushes each entry once it is complete.
     out_ << color_.green(name) << '\n';
     if (state == "running") {
         printStartedAgo(node);
     } else if (state == "finished" || state == "failed") {
-        printMetrics(node.get<JsonContainer>("details"), noop);
+        // Read in place; details that are not an object go through the strict read.
+        const auto& raw = node.getRaw();
+        auto details = raw.FindMember("details");
+        if (details != raw.MemberEnd() && details->value.IsObject()) {
+            printMetrics(details->value, noop);
+        } else {
+            printMetrics(node.get<JsonContainer>("details"), noop);
+        }
     } else if (state == "errored") {
         out_ << Util::indent(4)
              << color_.red(getNodeErroredMessage(node.get<JsonContainer>("details"), name)) << '\n';

@@ -53,6 +53,35 @@ const json_value* nodeItems(const JsonContainer& reply)
     return nullptr;
 }
 
+json_value* nodeItems(JsonContainer& reply)
+{
+    const json_value* items = nodeItems(static_cast<const JsonContainer&>(reply));
+    // The reply itself is not constant: its items may change.
+    return const_cast<json_value*>(items);
+}
+
+// A node of a group for the section printer, from which the container is made in place:
+// copied, or taken out of a reply that is not needed afterwards.
+const json_value& sectionNode(const json_value& node) { return node; }
+json_value&& sectionNode(json_value& node) { return std::move(node); }
+
+// A member of an object, or null when the value is not an object or has no such member.
+const json_value* memberOf(const json_value& object, const char* name)
+{
+    if (!object.IsObject()) {
+        return nullptr;
+    }
+    auto member = object.FindMember(name);
+    return member == object.MemberEnd() ? nullptr : &member->value;
+}
+
+// An object member, or null when it is anything else (the strict read then reports it).
+const json_value* objectMember(const json_value& object, const char* name)
+{
+    const json_value* member = memberOf(object, name);
+    return member != nullptr && member->IsObject() ? member : nullptr;
+}
+
 // The node's "state"; anything but a string goes through the strict read, which
 // throws for a missing member or another type and reads null as "".
 std::string nodeState(const json_value& node)
@@ -92,16 +121,37 @@ Color::colored_string JobDetailPrinter::getNodesSectionTitle(std::string /*state
 void JobDetailPrinter::printNodes(const JsonContainer& nodesReply, bool noop)
 {
     const json_value* items = nodeItems(nodesReply);
-    if (items == nullptr || items->Empty()) {
+    if (items == nullptr) {
         printNoNodes();
         return;
     }
-    const int total = static_cast<int>(items->Size());
+    printGroups(*items, noop);
+}
 
-    // Nodes are grouped by reference into the reply and copied one group at a time.
-    std::map<std::string, std::vector<const json_value*>> groups;
-    for (const auto& node : items->GetArray()) {
-        groups[nodeState(node)].push_back(&node);
+void JobDetailPrinter::printNodes(JsonContainer&& nodesReply, bool noop)
+{
+    json_value* items = nodeItems(nodesReply);
+    if (items == nullptr) {
+        printNoNodes();
+        return;
+    }
+    printGroups(*items, noop);
+}
+
+template <typename Items>
+void JobDetailPrinter::printGroups(Items& items, bool noop)
+{
+    if (items.Empty()) {
+        printNoNodes();
+        return;
+    }
+    const int total = static_cast<int>(items.Size());
+
+    // Nodes are grouped by reference into the reply and made containers one group at a time.
+    using node_pointer = decltype(&*items.Begin());
+    std::map<std::string, std::vector<node_pointer>> groups;
+    for (auto node = items.Begin(); node != items.End(); ++node) {
+        groups[nodeState(*node)].push_back(&*node);
     }
     auto errored = groups.find("errored");
     if (errored != groups.end()) {
@@ -115,8 +165,9 @@ void JobDetailPrinter::printNodes(const JsonContainer& nodesReply, bool noop)
         auto group = groups.find(state);
         if (group != groups.end()) {
             nodes.reserve(group->second.size());
-            for (const json_value* node : group->second) {
-                nodes.emplace_back(*node);
+            for (node_pointer node : group->second) {
+                // Made in place: a container given to the vector would be copied again.
+                nodes.emplace_back(sectionNode(*node));
             }
         }
         printNodesSection(getNodesSectionTitle(state), nodes, total, noop);
@@ -140,7 +191,6 @@ Color::colored_string DefaultJobDetailPrinter::sectionTitle(const SectionTitles&
 void DefaultJobDetailPrinter::printStartedAgo(const JsonContainer& node)
 {
     const auto run_time = node.get<int>(std::vector<JsonContainerKey>{"details", "run-time"});
-    // Node entries end with "\n" rather than a flush each: a job may have many nodes.
     out_ << Util::indent(4)
          << format("Started {1} ago", Util::duration_to_string(boost::posix_time::seconds(run_time)))
          << '\n';
@@ -168,6 +218,8 @@ void DefaultJobDetailPrinter::printNodesSection(const Color::colored_string& tit
     println(SECTION_RULE);
     for (const auto& node : nodes) {
         printNodeInfo(node, noop);
+        // Each entry reaches a reader of a pipe as soon as it is complete.
+        flush();
     }
     println("");
 }
@@ -266,7 +318,13 @@ void JsonJobDetailPrinter::printNodesSection(const Color::colored_string& /*titl
 void JsonJobDetailPrinter::printNodeInfo_Bare(const JsonContainer& node, bool /*noop*/)
 {
     for (const char* member : {"name", "state", "timestamp"}) {
-        printSimpleValue(member, Api::any_value(node, {member}), PaddingStyle::Newline);
+        // Written from the node as it stands; a missing member goes through the strict read.
+        const json_value* value = memberOf(node.getRaw(), member);
+        if (value != nullptr) {
+            printSimpleValue(member, *value, PaddingStyle::Newline);
+        } else {
+            printSimpleValue(member, Api::any_value(node, {member}), PaddingStyle::Newline);
+        }
     }
 }
 
@@ -288,12 +346,27 @@ void JsonDeployJobDetailPrinter::printNodeInfo_Bare(const JsonContainer& node, b
 {
     JsonJobDetailPrinter::printNodeInfo_Bare(node, noop);
     auto state = node.get<std::string>("state");
+    if (state != "finished" && state != "failed" && state != "errored" && state != "skipped") {
+        return;
+    }
+    // The details are read in place; details that are not an object go through the strict
+    // reads of a copy, which report what is wrong.
+    const json_value* details = objectMember(node.getRaw(), "details");
     if (state == "finished" || state == "failed") {
-        printMetrics(node.get<JsonContainer>("details"), PaddingStyle::Newline);
+        if (details != nullptr) {
+            printMetrics(*details, PaddingStyle::Newline);
+        } else {
+            printMetrics(node.get<JsonContainer>("details"), PaddingStyle::Newline);
+        }
     } else if (state == "errored") {
-        printSimpleValue("error", getErrorDetail(node.get<JsonContainer>("details")),
-                         PaddingStyle::Newline);
-    } else if (state == "skipped") {
+        const json_value* detail = details != nullptr ? memberOf(*details, "detail") : nullptr;
+        if (detail != nullptr) {
+            printSimpleValue("error", *detail, PaddingStyle::Newline);
+        } else {
+            printSimpleValue("error", getErrorDetail(node.get<JsonContainer>("details")),
+                             PaddingStyle::Newline);
+        }
+    } else {
         printSimpleValue("reason", getSkippedReason(node.get<JsonContainer>("details")),
                          PaddingStyle::Newline);
     }
@@ -308,9 +381,13 @@ void JsonTaskJobDetailPrinter::printNodeInfo_Bare(const JsonContainer& node, boo
     JsonJobDetailPrinter::printNodeInfo_Bare(node, noop);
     auto state = node.get<std::string>("state");
     if (state == "finished" || state == "failed" || state == "errored") {
-        bool has_result = node.includes("result") && node.type("result") != DataType::Null;
-        printComplexValue("result", has_result ? node.get<JsonContainer>("result") : Util::JSON_NULL,
-                          PaddingStyle::Newline);
+        // Written from the node as it stands; no result, or null, is written as null.
+        const json_value* result = memberOf(node.getRaw(), "result");
+        if (result != nullptr && !result->IsNull()) {
+            printComplexValue("result", *result, PaddingStyle::Newline);
+        } else {
+            printSimpleValue("result", Util::JSON_NULL, PaddingStyle::Newline);
+        }
     }
 }
 

@@ -50,6 +50,14 @@ public:
     // Nodes of other states are in no section but count in the total. Throws the JSON
     // library's errors for a reply without "items" or a node without a string "state".
     void printNodes(const stoutkit::json_container::JsonContainer& nodesReply, bool noop);
+    // The same for a reply that is not needed afterwards: each node is taken out of the
+    // reply (which keeps null in its place) rather than copied, so the nodes are held in
+    // memory once.
+    void printNodes(stoutkit::json_container::JsonContainer&& nodesReply, bool noop);
+
+private:
+    template <typename Items>
+    void printGroups(Items& items, bool noop);
 };
 
 // Human-readable detail: a table about the job, then titled node sections.

@@ -13,43 +13,101 @@
 namespace DeployerClient {
 namespace Job {
 
+using stoutkit::json_container::json_value;
 using stoutkit::json_container::JsonContainer;
 using stoutkit::locale::format;
 using stoutkit::locale::tr;
 
 namespace {
 
+// The resource counts of a node result. The derived counts are computed in 64 bits, so
+// that no value the service sends can overflow them.
+struct MetricCounts {
+    long long failed = 0;
+    long long changed = 0;
+    long long skipped = 0;
+    long long unchanged = 0;
+    long long noop = 0;
+};
+
+const json_value* findMember(const json_value& object, const char* name)
+{
+    auto member = object.FindMember(name);
+    return member == object.MemberEnd() ? nullptr : &member->value;
+}
+
+const char* const METRIC_NAMES[] = {"failed", "changed", "skipped", "total", "out_of_sync"};
+
+void setCounts(MetricCounts& counts, const int (&values)[5])
+{
+    counts.failed = values[0];
+    counts.changed = values[1];
+    counts.skipped = values[2];
+    counts.unchanged = static_cast<long long>(values[3]) - values[0] - values[1] - values[2];
+    counts.noop = static_cast<long long>(values[4]) - values[0] - values[1];
+}
+
+// The counts of the result's "metrics" (default: an empty object) read in place, with
+// `has_counts` false when there are none to show. False when the result is not of the
+// usual shape (no object, metrics that are not an object, a count that is missing or not
+// an int): the caller then reads it strictly, which reports what is wrong.
+bool metricsInPlace(const json_value& result, MetricCounts& counts, bool& has_counts)
+{
+    if (!result.IsObject()) {
+        return false;
+    }
+    const json_value* metrics = findMember(result, "metrics");
+    if (metrics == nullptr) {
+        has_counts = false;
+        return true;
+    }
+    if (!metrics->IsObject()) {
+        return false;
+    }
+    if (metrics->MemberCount() == 0) {
+        has_counts = false;
+        return true;
+    }
+    int values[5];
+    for (int i = 0; i < 5; ++i) {
+        const json_value* value = findMember(*metrics, METRIC_NAMES[i]);
+        if (value == nullptr || !value->IsInt()) {
+            return false;
+        }
+        values[i] = value->GetInt();
+    }
+    setCounts(counts, values);
+    has_counts = true;
+    return true;
+}
+
+// The counts of a non-empty "metrics" object, read strictly.
+void strictCounts(const JsonContainer& metrics, MetricCounts& counts)
+{
+    int values[5];
+    for (int i = 0; i < 5; ++i) {
+        values[i] = metrics.get<int>(METRIC_NAMES[i]);
+    }
+    setCounts(counts, values);
+}
+
+// The result's "report-url", read strictly.
+std::string reportUrl(const json_value& result)
+{
+    if (result.IsObject()) {
+        const json_value* url = findMember(result, "report-url");
+        if (url != nullptr && url->IsString()) {
+            return std::string(url->GetString(), url->GetStringLength());
+        }
+    }
+    return JsonContainer(result).get<std::string>("report-url");
+}
 
 // The text "whole environment" is what the service reports for a job that
 // targets every node; both it and an empty target mean "no specific target".
 bool isNoTarget(const std::string& target)
 {
     return target.empty() || target == "whole environment";
-}
-
-// The resource counts of a node result's "metrics": the five the service sends, each a
-// 32-bit integer, and the two derived from them. The derived counts are differences of
-// up to four such integers, so they are computed in 64 bits: whatever the service sends,
-// the result is the exact difference, never an overflow.
-struct ResourceCounts {
-    long long failed;
-    long long changed;
-    long long skipped;
-    long long unchanged;
-    long long noop;
-};
-
-// Reads the five counts strictly (a missing member or one that is not a 32-bit integer
-// throws the JSON library's error).
-ResourceCounts resourceCounts(const JsonContainer& metrics)
-{
-    const long long failed = metrics.get<int>("failed");
-    const long long changed = metrics.get<int>("changed");
-    const long long skipped = metrics.get<int>("skipped");
-    const long long total = metrics.get<int>("total");
-    const long long out_of_sync = metrics.get<int>("out_of_sync");
-    return {failed, changed, skipped, total - failed - changed - skipped,
-            out_of_sync - failed - changed};
 }
 
 std::string skipReason(const JsonContainer& details)
@@ -104,25 +162,52 @@ void DefaultJobPrinterShared::printGeneralInfo(const JsonContainer& job)
 
 void DefaultJobPrinterShared::printMetrics(const JsonContainer& result, bool noop)
 {
+    // A run shows each line as soon as it is written.
+    writeMetrics(result.getRaw(), noop, true);
+}
+
+void DefaultJobPrinterShared::printMetrics(const json_value& result, bool noop)
+{
+    writeMetrics(result, noop, false);
+}
+
+void DefaultJobPrinterShared::writeMetrics(const json_value& result, bool noop, bool flush_lines)
+{
+    auto endLine = [this, flush_lines] {
+        out_ << '\n';
+        if (flush_lines) {
+            out_.flush();
+        }
+    };
+
     out_ << Util::indent(4)
          << (noop ? tr("Expected resource events:")
                   : tr("Resource events:"));
 
-    auto metrics = result.getWithDefault<JsonContainer>("metrics", JsonContainer());
-    if (metrics.empty()) {
-        out_ << " " << tr("unknown") << std::endl;
+    MetricCounts counts;
+    bool has_counts = false;
+    if (!metricsInPlace(result, counts, has_counts)) {
+        auto metrics = JsonContainer(result).getWithDefault<JsonContainer>("metrics", JsonContainer());
+        has_counts = !metrics.empty();
+        if (has_counts) {
+            strictCounts(metrics, counts);
+        }
+    }
+    if (!has_counts) {
+        out_ << " " << tr("unknown");
     } else {
-        const auto counts = resourceCounts(metrics);
         out_ << color_.red(format(" {1,number} failed", counts.failed))
              << color_.cyan(format(" {1,number} changed", counts.changed))
              << color_.green(format(" {1,number} unchanged", counts.unchanged))
              << color_.yellow(format(" {1,number} skipped", counts.skipped))
-             << color_.magenta(format(" {1,number} noop", counts.noop)) << std::endl;
+             << color_.magenta(format(" {1,number} noop", counts.noop));
     }
+    endLine();
 
-    auto report = result.get<std::string>("report-url");
+    auto report = reportUrl(result);
     if (!report.empty()) {
-        out_ << Util::indent(4) << format("Report: {1}", report) << std::endl;
+        out_ << Util::indent(4) << format("Report: {1}", report);
+        endLine();
     }
 }
 
@@ -166,19 +251,42 @@ void JsonJobPrinterShared::printGeneralInfo_Bare(const JsonContainer& job,
 void JsonJobPrinterShared::printMetrics(const JsonContainer& result,
                                         JsonJobPrinterBase::PaddingStyle style)
 {
-    auto metrics = result.getWithDefault<JsonContainer>("metrics", JsonContainer());
-    startNewComplexValue("metrics", style);
-    if (!metrics.empty()) {
-        const auto counts = resourceCounts(metrics);
-        printSimpleValue("failed", Util::asJsonContainer(counts.failed), PaddingStyle::Space);
-        printSimpleValue("changed", Util::asJsonContainer(counts.changed), PaddingStyle::Space);
-        printSimpleValue("skipped", Util::asJsonContainer(counts.skipped), PaddingStyle::Space);
-        printSimpleValue("unchanged", Util::asJsonContainer(counts.unchanged), PaddingStyle::Space);
-        printSimpleValue("noop", Util::asJsonContainer(counts.noop), PaddingStyle::Space);
+    printMetrics(result.getRaw(), style);
+}
+
+void JsonJobPrinterShared::printMetrics(const json_value& result,
+                                        JsonJobPrinterBase::PaddingStyle style)
+{
+    MetricCounts counts;
+    bool has_counts = false;
+    if (metricsInPlace(result, counts, has_counts)) {
+        startNewComplexValue("metrics", style);
+    } else {
+        // In the order of the strict reads: the object is open when a count is wrong.
+        auto metrics = JsonContainer(result).getWithDefault<JsonContainer>("metrics", JsonContainer());
+        startNewComplexValue("metrics", style);
+        has_counts = !metrics.empty();
+        if (has_counts) {
+            strictCounts(metrics, counts);
+        }
+    }
+    if (has_counts) {
+        printIntegerValue("failed", counts.failed, PaddingStyle::Space);
+        printIntegerValue("changed", counts.changed, PaddingStyle::Space);
+        printIntegerValue("skipped", counts.skipped, PaddingStyle::Space);
+        printIntegerValue("unchanged", counts.unchanged, PaddingStyle::Space);
+        printIntegerValue("noop", counts.noop, PaddingStyle::Space);
     }
     endCurrentComplexValue(PaddingStyle::Space);
 
-    auto report = result.get<std::string>("report-url");
+    const json_value* url = result.IsObject() ? findMember(result, "report-url") : nullptr;
+    if (url != nullptr && url->IsString()) {
+        if (url->GetStringLength() != 0) {
+            printSimpleValue("report", *url, PaddingStyle::Newline);
+        }
+        return;
+    }
+    auto report = reportUrl(result);
     if (!report.empty()) {
         printSimpleValue("report", Util::asJsonContainer(report), PaddingStyle::Newline);
     }

@@ -25,13 +25,23 @@ public:
     void printGeneralInfo(const stoutkit::json_container::JsonContainer& job);
 
     // One indented line of resource counts of a node result, and its report
-    // link when the result carries one.
+    // link when the result carries one. Each line is flushed as it ends.
     void printMetrics(const stoutkit::json_container::JsonContainer& result, bool noop);
 
     static std::string getNodeErroredMessage(
         const stoutkit::json_container::JsonContainer& details, const std::string& node);
     static std::string getNodeSkippedMessage(
         const stoutkit::json_container::JsonContainer& details, const std::string& node);
+
+protected:
+    // printMetrics for a node result read in place from its document, for a printer of
+    // many entries: the lines end with a line end, and the caller flushes the stream
+    // once its entry is complete.
+    void printMetrics(const stoutkit::json_container::json_value& result, bool noop);
+
+private:
+    void writeMetrics(const stoutkit::json_container::json_value& result, bool noop,
+                      bool flush_lines);
 };
 
 // JSON pieces shared by the run printer and the detail printers. Every
@@ -48,6 +58,10 @@ public:
     // Writes the "metrics" object of a node result in the given style, then
     // "report" when the result's "report-url" is not empty.
     void printMetrics(const stoutkit::json_container::JsonContainer& result,
+                      JsonJobPrinterBase::PaddingStyle style);
+
+    // printMetrics for a node result read in place from its document.
+    void printMetrics(const stoutkit::json_container::json_value& result,
                       JsonJobPrinterBase::PaddingStyle style);
 
     // The "detail" of an errored node's event details, or the string "unknown".

@@ -12,6 +12,7 @@
 #include <map>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace DeployerClient {
@@ -127,7 +128,8 @@ int showJob(const Configuration& cfg, const std::string& job)
     auto printer = cfg.get_job_printer_factory(JOB_PRINTER_FACTORIES)->getJobDetailPrinter(cfg, jobReply);
     bool noop = false;
     printer->printHeader(jobReply, noop);
-    printer->printNodes(nodesReply, noop);
+    // The nodes are taken out of the reply, which is not needed afterwards.
+    printer->printNodes(std::move(nodesReply), noop);
     printer->printFooter();
     return 0;
 }

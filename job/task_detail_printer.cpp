@@ -73,7 +73,7 @@ void DefaultTaskJobDetailPrinter::printNodeInfo(const JsonContainer& node, bool 
 {
     auto name = node.get<std::string>("name");
     auto state = node.get<std::string>("state");
-    // Node entries end with "\n" rather than a flush each: a job may have many nodes.
+    // Lines end with "\n"; the section flushes each entry once it is complete.
     out_ << color_.green(name) << '\n';
     if (state == "running") {
         printStartedAgo(node);

@@ -475,3 +475,57 @@ TEST(JsonTaskJobDetailPrinter, WritesResultsAndAnEmptyList)
 }
 
 }  // namespace
+
+namespace {
+
+// A whole job written with the nodes taken out of the reply, as the show action does.
+template <typename Printer>
+std::string showTakingNodes(Printer&& printer, std::ostringstream& out, const JsonContainer& job,
+                            JsonContainer nodeList)
+{
+    bool noop = false;
+    printer.printHeader(job, noop);
+    printer.printNodes(std::move(nodeList), noop);
+    printer.printFooter();
+    return out.str();
+}
+
+}  // namespace
+
+TEST(JobDetailPrinter, NodesTakenOutOfTheReplyPrintAsCopiedOnes)
+{
+    // Every state, odd shapes included: details that are null or of another type, a
+    // metrics object with a count missing, values that need escaping, repeated names.
+    const auto nodeList = nodes(R"(
+        {"name": "n\"1", "state": "finished", "timestamp": "t1",
+         "details": {"metrics": {"failed": 0, "changed": 2, "skipped": 1, "total": 42,
+                                 "out_of_sync": 3}, "report-url": "/r/1"},
+         "result": {"_output": "ok\n", "answer": {"a": 1, "a": 2}, "list": [1, null]}},
+        {"name": "n2", "state": "failed", "timestamp": "t2",
+         "details": {"metrics": {}, "report-url": ""}, "result": null},
+        {"name": "n3", "state": "errored", "timestamp": "t3",
+         "details": {"detail": "tab\there"},
+         "result": {"_error": {"msg": "line1\nline2"}}},
+        {"name": "n4", "state": "errored", "timestamp": "t4", "details": {"detail": null},
+         "result": {}},
+        {"name": "n5", "state": "skipped", "timestamp": null,
+         "details": {"detail": {"reason": "job_stopping"}}},
+        {"name": "n6", "state": "running", "timestamp": "t6", "details": {"run-time": 75}},
+        {"name": "n7", "state": "new", "timestamp": "t7", "details": {}},
+        {"name": "n8", "state": "stopped", "timestamp": "t8", "details": {}},
+        {"name": "n9", "state": "finished", "timestamp": "t9",
+         "details": {"report-url": "/r/9"}, "result": {"done": true}})");
+    const auto job = deployJob(R"({"target": "whole environment", "concurrency": 0})");
+    const auto task = deployJob(R"({"environment": "production", "task": "package"})",
+                                FINISHED_STATUS, "task");
+
+    std::ostringstream a1, b1, c1, d1;
+    EXPECT_EQ(showTakingNodes(DefaultDeployJobDetailPrinter(false, a1), a1, job, nodeList),
+              humanDeploy(job, nodeList));
+    EXPECT_EQ(showTakingNodes(DefaultTaskJobDetailPrinter(false, b1), b1, task, nodeList),
+              humanTask(task, nodeList));
+    EXPECT_EQ(showTakingNodes(JsonDeployJobDetailPrinter(c1), c1, job, nodeList),
+              jsonDeploy(job, nodeList));
+    EXPECT_EQ(showTakingNodes(JsonTaskJobDetailPrinter(d1), d1, task, nodeList),
+              jsonTask(task, nodeList));
+}

@@ -69,6 +69,16 @@ protected:
     void printComplexValue(const std::string& key, const stoutkit::json_container::JsonContainer& value,
                            PaddingStyle style);
 
+    // The same for a value of a document as it stands (a member of a reply), written
+    // without copying it into a container first.
+    void printSimpleValue(const std::string& key, const stoutkit::json_container::json_value& value,
+                          PaddingStyle style);
+    void printComplexValue(const std::string& key, const stoutkit::json_container::json_value& value,
+                           PaddingStyle style);
+
+    // An integer member, written as a document holding the number writes it.
+    void printIntegerValue(const std::string& key, long long value, PaddingStyle style);
+
     // The separator, padding and key before a value (key: null for an array element or
     // the top-level value).
     void printKey(const std::string* key, PaddingStyle style);
@@ -81,14 +91,22 @@ protected:
     size_t nestingLevel() const;
 
 private:
+    // Each operation collects its text in text_ and writes it to out_ before it returns
+    // (see Emit); the helpers below append to it.
+    class Emit;
+    void emit();
     void open_value(const std::string* key, ComplexValueType type, PaddingStyle style);
-    void simple_value(const std::string* key, const stoutkit::json_container::JsonContainer& value,
-                          PaddingStyle style);
-    void complex_value(const std::string* key, const stoutkit::json_container::JsonContainer& value,
-                           PaddingStyle style);
+    void close_value(PaddingStyle style);
+    void simple_value(const std::string* key, const stoutkit::json_container::json_value& value,
+                      PaddingStyle style);
+    void complex_value(const std::string* key, const stoutkit::json_container::json_value& value,
+                       PaddingStyle style);
+    void key_text(const std::string* key, PaddingStyle style);
+    void padding_text();
 
     // The open values, innermost on top, each with whether it has an element yet.
     std::stack<std::pair<ComplexValueType, bool>> stack_;
+    std::string text_;
 };
 
 }  // namespace DeployerClient

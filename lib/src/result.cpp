@@ -46,7 +46,9 @@ std::vector<std::string> split_lines(const std::string& text)
 
 }  // namespace
 
-Result::Result(JsonContainer result) : result_(std::move(result)) {}
+// The argument is already this object's own copy: its document is taken over rather than
+// copied once more.
+Result::Result(JsonContainer result) : result_(std::move(result.getRaw())) {}
 
 bool Result::has_error() const { return is_string_at(result_, {ERROR_KEY, "msg"}); }
 

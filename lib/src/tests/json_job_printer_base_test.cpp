@@ -166,6 +166,82 @@ TEST(JsonJobPrinterBaseTest, KeysAreEscapedAsJsonStrings)
     EXPECT_EQ(p.out.str(), R"({"say \"hi\"\\\n":1,"\u0001":{"q\"":2},"a\u0000é":3})");
 }
 
+TEST(JsonJobPrinterBaseTest, ValuesAreWrittenAsTheDocumentWritesThem)
+{
+    // Strings with and without bytes to escape, numbers of every kind, and objects large
+    // and small: in the None style the text is the document's own compact text.
+    std::string large = R"({"k0":0)";
+    for (int i = 1; i < 40; ++i) {
+        large += ",\"k" + std::to_string(i) + "\":" + std::to_string(i);
+    }
+    large += "}";
+    const std::string documents[] = {
+        R"({"plain":"node-01.example.test/x y","quote":"a\"b","slash":"a\\b","tab":"a\tb"})",
+        R"({"control":"\u0001\u001f","utf8":"caf\u00e9 \u20ac","del":"\u007f","empty":""})",
+        R"({"int":-7,"big":18446744073709551615,"min":-9223372036854775808,"double":2.0,"frac":0.25})",
+        R"([[],{},[null,true,false],{"a":{"b":[1,{"c":null}]}}])",
+        large,
+    };
+    for (const auto& text : documents) {
+        SCOPED_TRACE(text);
+        JsonPrinter printer;
+        const JsonContainer document(text);
+        printer.printComplexValue(document, Style::None);
+        EXPECT_EQ(printer.out.str(), document.toString());
+
+        JsonPrinter raw;
+        raw.startNewComplexValue(Style::None);
+        raw.printComplexValue("v", document.getRaw(), Style::None);
+        raw.printSimpleValue("w", document.getRaw(), Style::None);
+        raw.endCurrentComplexValue(Style::None);
+        EXPECT_EQ(raw.out.str(), "{\"v\":" + document.toString() + ",\"w\":" + document.toString() + "}");
+    }
+}
+
+TEST(JsonJobPrinterBaseTest, EveryByteIsEscapedAsTheDocumentEscapesIt)
+{
+    // Each byte value at each place of a text longer than a machine word, and as a key.
+    for (int byte = 0; byte < 256; ++byte) {
+        for (size_t place = 0; place < 19; ++place) {
+            std::string text(19, 'a');
+            text[place] = static_cast<char>(byte);
+            JsonContainer document;
+            document.set<std::string>("s", text);
+            document.set<int>(text, 1);
+
+            JsonPrinter printer;
+            printer.printComplexValue(document, Style::None);
+            ASSERT_EQ(printer.out.str(), document.toString()) << "byte " << byte << " at " << place;
+        }
+    }
+}
+
+TEST(JsonJobPrinterBaseTest, RepeatedNamesShowTheFirstValue)
+{
+    // As a look-up by name finds it, in small objects and in large ones alike.
+    std::string large = R"({"a":1)";
+    for (int i = 0; i < 20; ++i) {
+        large += ",\"f" + std::to_string(i) + "\":0";
+    }
+    large += R"(,"a":2})";
+    std::string expected = R"({"a":1)";
+    for (int i = 0; i < 20; ++i) {
+        expected += ",\"f" + std::to_string(i) + "\":0";
+    }
+    expected += R"(,"a":1})";
+
+    const std::pair<std::string, std::string> cases[] = {
+        {R"({"a":{"x":1},"b":null,"a":[2]})", R"({"a":{"x":1},"b":null,"a":{"x":1}})"},
+        {large, expected},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.first);
+        JsonPrinter printer;
+        printer.printComplexValue(json(c.first), Style::None);
+        EXPECT_EQ(printer.out.str(), c.second);
+    }
+}
+
 TEST(JsonJobPrinterBaseTest, TextOutputWritesNothing)
 {
     JsonPrinter p;

@@ -91,7 +91,10 @@ private:
 // A root of an empty object; the document owns its allocator.
 std::unique_ptr<json_document> newDocument()
 {
-    return std::make_unique<json_document>(rapidjson::kObjectType);
+    // The C heap allocator has no state: every document shares one instead of allocating
+    // an allocator of its own, which counts when a container holds each of many nodes.
+    static rapidjson::CrtAllocator allocator;
+    return std::make_unique<json_document>(rapidjson::kObjectType, &allocator);
 }
 
 // Deep copy of any value, strings included (a value built outside this library may
@@ -242,6 +245,12 @@ JsonContainer::JsonContainer(const std::string& json_text) : document_(newDocume
 
 JsonContainer::JsonContainer(const json_value& value) : document_(copyDocument(value)) {}
 
+JsonContainer::JsonContainer(json_value&& value) : document_(newDocument())
+{
+    // Both documents allocate from the C heap, so the value's memory can change owner.
+    static_cast<json_value&>(*document_) = std::move(value);
+}
+
 JsonContainer::JsonContainer(const JsonContainer& other) : document_(newDocument())
 {
     // Every string of our documents is an owned copy, so RapidJSON's copy is deep.
@@ -259,6 +268,11 @@ JsonContainer& JsonContainer::operator=(JsonContainer other)
 JsonContainer::~JsonContainer() = default;
 
 const json_document& JsonContainer::getRaw() const
+{
+    return *document_;
+}
+
+json_document& JsonContainer::getRaw()
 {
     return *document_;
 }

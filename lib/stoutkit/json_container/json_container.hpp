@@ -92,6 +92,10 @@ public:
     // A document whose root is a deep copy of the value (strings included).
     explicit JsonContainer(const json_value& value);
 
+    // A document whose root takes over the value, which is left null: nothing is copied.
+    // The value belongs to a document of this library (the same allocator).
+    explicit JsonContainer(json_value&& value);
+
     // Both copy the whole document and leave the other container unchanged.
     JsonContainer(const JsonContainer& other);
     JsonContainer(const JsonContainer&& other);
@@ -102,6 +106,8 @@ public:
     ~JsonContainer();
 
     const json_document& getRaw() const;
+    // The document for changes in place, such as taking values out of it.
+    json_document& getRaw();
 
     // Read the value at a member of the root, a key path or an index into the root array.
     // Throw data_type_error ("not an object", "not an array", or the type's own message),

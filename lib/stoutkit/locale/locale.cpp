@@ -10,9 +10,18 @@
 
 #include <ios>
 #include <map>
+#include <mutex>
 #include <sstream>
+#include <unordered_map>
 
 namespace stoutkit { namespace locale {
+
+namespace detail {
+void forget_messages(const std::string& domain);
+bool remembered_translation(const std::string& domain, const std::string& msg, std::string& out);
+void remember_translation(const std::string& domain, const std::string& msg,
+                          const std::string& translated);
+}  // namespace detail
 
 namespace {
 
@@ -82,15 +91,23 @@ std::locale get_locale(const std::string& id, const std::string& domain,
 void clear_domain(const std::string& domain)
 {
     locale_cache().erase(domain);
+    detail::forget_messages(domain);
 }
 
 std::string translate(const std::string& msg, const std::string& domain)
 {
+    // A text translated once is kept with the domain's messages until clear_domain.
+    std::string translated;
+    if (detail::remembered_translation(domain, msg, translated)) {
+        return translated;
+    }
     try {
-        return lookup(get_locale("", domain, {}), domain, nullptr, msg, nullptr, 1);
+        translated = lookup(get_locale("", domain, {}), domain, nullptr, msg, nullptr, 1);
     } catch (const std::exception&) {
         return msg;
     }
+    detail::remember_translation(domain, msg, translated);
+    return translated;
 }
 
 std::string translate_n(const std::string& single, const std::string& plural, int n,
@@ -172,6 +189,232 @@ std::string format_in(const boost::locale::format& message, const std::locale& l
     boost::locale::ios_info::get(stream) = boost::locale::ios_info();
     message.write(stream);
     return stream.str();
+}
+
+namespace {
+
+// A translated text cut at its placeholders, for texts whose placeholders are all plain.
+struct text_piece {
+    std::string literal;   // written first
+    std::size_t position;  // then argument `position` (1-based); 0: none
+};
+
+struct remembered_message {
+    // The translation of the message in the domain.
+    std::string translated;
+    // Whether a formatted message has shown how the text is written (below); a text only
+    // translated so far has not.
+    bool analysed = false;
+    // Whether the text is filled in directly from `pieces`.
+    bool plain = false;
+    std::vector<text_piece> pieces;
+    // Otherwise the finished messages by their arguments' kinds and text.
+    std::unordered_map<std::string, std::string> results;
+};
+
+// Bounds, so that a stream of distinct messages or numbers cannot grow the cache without
+// limit: a full table is emptied and filled again.
+constexpr std::size_t MAX_MESSAGES = 512;
+constexpr std::size_t MAX_RESULTS = 256;
+
+struct message_cache {
+    std::mutex mutex;
+    std::map<std::string, std::unordered_map<std::string, remembered_message>> domains;
+};
+
+message_cache& messages()
+{
+    // Never destroyed, so that a message written while the process ends still finds it.
+    static message_cache& cache = *new message_cache;
+    return cache;
+}
+
+// Cuts the text the way the catalogue formatter reads it; false when the text holds
+// anything but plain text, "{{", "}}" and "{N}" placeholders (options, a NUL byte, an
+// unclosed brace, a number that is not one of the arguments it could be given).
+bool cut_plain(const std::string& text, std::vector<text_piece>& pieces)
+{
+    std::string literal;
+    for (std::size_t pos = 0; pos < text.size();) {
+        const char c = text[pos];
+        if (c == '\0') {
+            return false;
+        }
+        if (c == '}') {
+            literal += c;
+            pos += pos + 1 < text.size() && text[pos + 1] == '}' ? 2 : 1;
+            continue;
+        }
+        if (c != '{') {
+            literal += c;
+            ++pos;
+            continue;
+        }
+        if (pos + 1 < text.size() && text[pos + 1] == '{') {
+            literal += '{';
+            pos += 2;
+            continue;
+        }
+        std::size_t end = pos + 1;
+        std::size_t position = 0;
+        while (end < text.size() && text[end] >= '0' && text[end] <= '9' && end - pos <= 6) {
+            position = position * 10 + static_cast<std::size_t>(text[end] - '0');
+            ++end;
+        }
+        if (end == pos + 1 || end >= text.size() || text[end] != '}' || position == 0) {
+            return false;
+        }
+        pieces.push_back({std::move(literal), position});
+        literal.clear();
+        pos = end + 1;
+    }
+    pieces.push_back({std::move(literal), 0});
+    return true;
+}
+
+std::string fill_in(const std::vector<text_piece>& pieces, const plain_argument* args,
+                    std::size_t count)
+{
+    std::size_t size = 0;
+    for (const auto& piece : pieces) {
+        size += piece.literal.size();
+        if (piece.position != 0 && piece.position <= count) {
+            size += args[piece.position - 1].size;
+        }
+    }
+    std::string out;
+    out.reserve(size);
+    for (const auto& piece : pieces) {
+        out += piece.literal;
+        // A placeholder without an argument writes nothing, as in the formatter.
+        if (piece.position != 0 && piece.position <= count) {
+            out.append(args[piece.position - 1].data, args[piece.position - 1].size);
+        }
+    }
+    return out;
+}
+
+// The key of a finished message: the kind and digits of every argument. Only messages
+// whose arguments are all integers are kept by their arguments.
+bool results_key(const plain_argument* args, std::size_t count, std::string& key)
+{
+    for (std::size_t i = 0; i < count; ++i) {
+        if (args[i].kind == 's') {
+            return false;
+        }
+        key += args[i].kind;
+        key.append(args[i].data, args[i].size);
+    }
+    return true;
+}
+
+}  // namespace
+
+bool remembered_format(const std::string& domain, const std::string& fmt,
+                       const plain_argument* args, std::size_t count, std::string& out)
+{
+    auto& cache = messages();
+    std::lock_guard<std::mutex> lock(cache.mutex);
+    auto table = cache.domains.find(domain);
+    if (table == cache.domains.end()) {
+        return false;
+    }
+    auto message = table->second.find(fmt);
+    if (message == table->second.end() || !message->second.analysed) {
+        return false;
+    }
+    if (message->second.plain) {
+        out = fill_in(message->second.pieces, args, count);
+        return true;
+    }
+    std::string key;
+    if (!results_key(args, count, key)) {
+        return false;
+    }
+    auto result = message->second.results.find(key);
+    if (result == message->second.results.end()) {
+        return false;
+    }
+    out = result->second;
+    return true;
+}
+
+void remember_format(const std::string& domain, const std::string& fmt,
+                     const std::string& translated, const plain_argument* args,
+                     std::size_t count, const std::string& result)
+{
+    auto& cache = messages();
+    std::lock_guard<std::mutex> lock(cache.mutex);
+    auto& table = cache.domains[domain];
+    auto message = table.find(fmt);
+    if (message == table.end()) {
+        if (table.size() >= MAX_MESSAGES) {
+            table.clear();
+        }
+        remembered_message entry;
+        entry.translated = translated;
+        message = table.emplace(fmt, std::move(entry)).first;
+    }
+    auto& entry = message->second;
+    if (!entry.analysed) {
+        // Filled in directly only when that gives exactly what the formatter wrote.
+        entry.analysed = true;
+        entry.plain = cut_plain(translated, entry.pieces) && fill_in(entry.pieces, args, count) == result;
+        if (!entry.plain) {
+            entry.pieces.clear();
+        }
+    }
+    if (message->second.plain) {
+        return;
+    }
+    std::string key;
+    if (results_key(args, count, key)) {
+        auto& results = message->second.results;
+        if (results.size() >= MAX_RESULTS) {
+            results.clear();
+        }
+        results.emplace(std::move(key), result);
+    }
+}
+
+bool remembered_translation(const std::string& domain, const std::string& msg, std::string& out)
+{
+    auto& cache = messages();
+    std::lock_guard<std::mutex> lock(cache.mutex);
+    auto table = cache.domains.find(domain);
+    if (table == cache.domains.end()) {
+        return false;
+    }
+    auto message = table->second.find(msg);
+    if (message == table->second.end()) {
+        return false;
+    }
+    out = message->second.translated;
+    return true;
+}
+
+void remember_translation(const std::string& domain, const std::string& msg,
+                          const std::string& translated)
+{
+    auto& cache = messages();
+    std::lock_guard<std::mutex> lock(cache.mutex);
+    auto& table = cache.domains[domain];
+    if (table.find(msg) != table.end()) {
+        return;
+    }
+    if (table.size() >= MAX_MESSAGES) {
+        table.clear();
+    }
+    remembered_message entry;
+    entry.translated = translated;
+    table.emplace(msg, std::move(entry));
+}
+
+void forget_messages(const std::string& domain)
+{
+    auto& cache = messages();
+    std::lock_guard<std::mutex> lock(cache.mutex);
+    cache.domains.erase(domain);
 }
 
 std::string rewrite_placeholders(const std::string& text)

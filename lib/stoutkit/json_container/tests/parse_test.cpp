@@ -194,3 +194,18 @@ TEST(JsonCopy, FromARapidJsonValueCopiesEveryString)
     EXPECT_EQ(R"({"key":"value"})", json.toString());
     EXPECT_EQ(R"({"key":"value"})", valueToString(json.getRaw()));
 }
+
+TEST(JsonCopy, FromAValueOfAnotherContainerTakesItOver)
+{
+    JsonContainer reply(R"({"items":[{"name":"a","tags":["x","y"]},{"name":"b"}]})");
+    auto& items = reply.getRaw()["items"];
+
+    const JsonContainer first(std::move(items[0]));
+    EXPECT_EQ(R"({"name":"a","tags":["x","y"]})", first.toString());
+    // The value has left the reply, which stays a valid document.
+    EXPECT_EQ(R"({"items":[null,{"name":"b"}]})", reply.toString());
+
+    const JsonContainer scalar(std::move(items[1]["name"]));
+    EXPECT_EQ(R"("b")", scalar.toString());
+    EXPECT_EQ(R"({"items":[null,{"name":null}]})", reply.toString());
+}

@@ -152,3 +152,104 @@ TEST_F(CatalogTest, EachMessageFormatsAsOnANewStream)
     EXPECT_EQ(on_new_stream("{1,number}", 1234567), locale::format("{1,number}", 1234567));
     EXPECT_EQ("1 of 2", locale::format("{1} of {2}", 1, 2));
 }
+
+namespace {
+
+// The message as the formatter writes it for the domain's translation of `text`.
+template <typename... Args>
+std::string formatter_text(const std::string& text, const Args&... args)
+{
+    return on_new_stream(locale::translate(text, DOMAIN), args...);
+}
+
+}  // namespace
+
+TEST_F(CatalogTest, RepeatedMessagesAreWrittenAsTheFormatterWritesThem)
+{
+    // Each message is written several times, so that later rounds come from what the
+    // first one left behind.
+    load_catalogue();
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        EXPECT_EQ("2: 1", locale::format("{1} of {2}", 1, 2));
+        EXPECT_EQ("b: a", locale::format("{1} of {2}", "a", std::string("b")));
+        EXPECT_EQ(formatter_text("{1} of {2}", -7, 18446744073709551615ULL),
+                  locale::format("{1} of {2}", -7, 18446744073709551615ULL));
+        EXPECT_EQ("1.234.567 Ressourcen", locale::format("{1,number} resources", 1234567));
+        EXPECT_EQ("7.654.321 Ressourcen", locale::format("{1,number} resources", 7654321));
+        EXPECT_EQ("-1.234.567 Ressourcen", locale::format("{1,number} resources", -1234567LL));
+        EXPECT_EQ(" 1.000 failed", locale::format(" {1,number} failed", 1000));
+        EXPECT_EQ(" 12 failed", locale::format(" {1,number} failed", 12u));
+        EXPECT_EQ(formatter_text(" {1,number} failed", 4294967295UL),
+                  locale::format(" {1,number} failed", 4294967295UL));
+        // Braces, repeated and missing placeholders, and arguments that look like them.
+        EXPECT_EQ("{x} and } and }", locale::format("{{{1}}} and }} and }", "x"));
+        EXPECT_EQ("aab", locale::format("{1}{1}{2}{3}", "a", "b"));
+        EXPECT_EQ("{2} and x", locale::format("{1} and {2}", "{2}", "x"));
+        EXPECT_EQ(formatter_text("{0} and {1}", "a"), locale::format("{0} and {1}", "a"));
+        EXPECT_EQ(formatter_text("{ 1} and {1}", "a"), locale::format("{ 1} and {1}", "a"));
+        EXPECT_EQ(formatter_text("open {1", "a"), locale::format("open {1", "a"));
+        EXPECT_EQ("no arguments", locale::format("no arguments"));
+        EXPECT_EQ("Started 2 min, 5 sec ago",
+                  locale::format("Started {1} ago", std::string("2 min, 5 sec")));
+        char mutable_text[] = "mutable";
+        EXPECT_EQ("mutable 3", locale::format("{1} {2}", mutable_text, 3));
+    }
+}
+
+TEST_F(CatalogTest, ManyDifferentNumbersStayExact)
+{
+    // More distinct numbers than a message keeps: every one is still written right.
+    load_catalogue();
+    for (int round = 0; round < 2; ++round) {
+        for (int i = 0; i < 1500; ++i) {
+            const int n = i * 1001;
+            ASSERT_EQ(formatter_text("{1,number} resources", n),
+                      locale::format("{1,number} resources", n))
+                << n;
+        }
+    }
+    EXPECT_EQ("1.234.567 Ressourcen", locale::format("{1,number} resources", 1234567));
+}
+
+TEST_F(CatalogTest, ClearingTheDomainForgetsItsMessages)
+{
+    const std::string fixed = "Failed to parse the command line input.";
+    load_catalogue();
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ("2: 1", locale::format("{1} of {2}", 1, 2));
+        EXPECT_EQ("1.234.567 Ressourcen", locale::format("{1,number} resources", 1234567));
+        EXPECT_EQ("Die Befehlszeile konnte nicht gelesen werden.", locale::translate(fixed, DOMAIN));
+    }
+
+    // Rebuilt without the catalogue and in a locale without digit grouping.
+    locale::clear_domain(DOMAIN);
+    ::setenv("LC_ALL", "C.UTF-8", 1);
+    locale::get_locale("", DOMAIN, {"/nonexistent"});
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ("1 of 2", locale::format("{1} of {2}", 1, 2));
+        EXPECT_EQ(on_new_stream("{1,number} resources", 1234567),
+                  locale::format("{1,number} resources", 1234567));
+        EXPECT_EQ(fixed, locale::translate(fixed, DOMAIN));
+    }
+
+    // And back.
+    locale::clear_domain(DOMAIN);
+    ::setenv("LC_ALL", "de_DE.UTF-8", 1);
+    load_catalogue();
+    EXPECT_EQ("2: 1", locale::format("{1} of {2}", 1, 2));
+    EXPECT_EQ("1.234.567 Ressourcen", locale::format("{1,number} resources", 1234567));
+    EXPECT_EQ("Die Befehlszeile konnte nicht gelesen werden.", locale::translate(fixed, DOMAIN));
+}
+
+TEST_F(CatalogTest, TranslatedTextsAndFormattedMessagesShareNothingButTheTranslation)
+{
+    // A text first only translated, then formatted, and the other way round.
+    load_catalogue();
+    EXPECT_EQ("{2}: {1}", locale::translate("{1} of {2}", DOMAIN));
+    EXPECT_EQ("2: 1", locale::format("{1} of {2}", 1, 2));
+    EXPECT_EQ("{2}: {1}", locale::translate("{1} of {2}", DOMAIN));
+    EXPECT_EQ("1.234.567 Ressourcen", locale::format("{1,number} resources", 1234567));
+    EXPECT_EQ("{1,number} Ressourcen", locale::translate("{1,number} resources", DOMAIN));
+    EXPECT_EQ("7 Ressourcen", locale::format("{1,number} resources", 7));
+}
