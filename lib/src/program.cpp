@@ -44,7 +44,13 @@ Startup::Startup(int& argc, char**& argv)
         // An unusable user locale leaves the default path conversion; the messages then
         // stay English, which is no reason to refuse to run.
     }
-    tarvik_access::fix_utf8_paths_on_windows();
+    try {
+        tarvik_access::fix_utf8_paths_on_windows();
+    } catch (const std::exception&) {
+        // The library fails for the same reason (a user locale that the system does not
+        // have, such as LC_ALL=de_DE.UTF-8 without that locale installed) and keeps its
+        // default path conversion too; the program still runs.
+    }
 }
 
 Startup::~Startup() = default;

@@ -43,7 +43,8 @@ namespace Program {
 //   3. the catalogue locale of the domain "vandrel-client" becomes the locale of
 //      file-system paths (an unusable user locale leaves the default conversion and
 //      English messages);
-//   4. the access library is told to convert paths as UTF-8 too.
+//   4. the access library is told to convert paths as UTF-8 too (with an unusable user
+//      locale it keeps its default conversion as well).
 class Startup {
 public:
     Startup(int& argc, char**& argv);

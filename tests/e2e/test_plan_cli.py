@@ -94,6 +94,22 @@ class PlanCommandLineTest(ProgramTestCase):
                       run.stdout)
         self.assertNotIn("--url", run.stdout)
 
+    def test_a_user_locale_the_system_does_not_have(self):
+        # Such a locale is common over ssh (LC_CTYPE=UTF-8 from another system): the
+        # messages stay English and every program runs as usual.
+        for variables in ({"LC_ALL": "xx_YY.UTF-8"}, {"LC_ALL": "", "LC_CTYPE": "UTF-8"}):
+            for program in ("job", "task", "plan"):
+                with self.subTest(program=program, **variables):
+                    run = self.run_program("--version", program=program, env=variables)
+                    self.assertEqual((run.code, run.stdout, run.stderr),
+                                     (0, "tarvik %s version - 2.5.4\n" % program, ""))
+            with self.subTest("a plan run", **variables):
+                self.scenario(sc.plan_scenario([[sc.plan_start("p"), sc.plan_finished({})]]))
+                run = self.run_program("run", "p", env=variables)
+                self.assertEqual((run.code, run.stderr), (0, ""))
+                self.assertEqual(run.stdout, "Starting plan job ...\nNew Plan Job ID: p-7\n\n"
+                                             "Started plan p\n\n{}\n")
+
     def test_the_first_action_runs_and_the_plans_end_ends_the_program(self):
         # The plan's end leaves at once: the later action is not even reported as skipped.
         self.scenario(sc.plan_scenario([[sc.plan_finished({})]]))
