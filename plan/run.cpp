@@ -179,9 +179,13 @@ EventStep handlePlanEvent(const JsonContainer& event, const Color& color, std::o
         step.next = EventStep::Next::Exit;
         step.exit_code = type == "plan_finished" ? 0 : 1;
     } else if (type == "out_message") {
-        out << "Message: " << detailText(event, "message") << std::endl;
+        // Each text is read before its line is begun: an event without it leaves no part
+        // of a line on standard output before the error.
+        const auto message = detailText(event, "message");
+        out << "Message: " << message << std::endl;
     } else if (type == "plan_start") {
-        out << "Started plan " << detailText(event, "plan") << std::endl;
+        const auto plan = detailText(event, "plan");
+        out << "Started plan " << plan << std::endl;
     } else if (type == "plan_end") {
         const auto plan = detailText(event, "plan");
         const auto duration =

@@ -62,7 +62,7 @@ struct EventStep {
 //   any other type: "Unknown event type: {1}" in red and a line end on `err`, then as a
 //     job-starting type with an empty label and option.
 // Lines on `out` are uncoloured and end with std::endl. A missing member or a value of
-// another type throws the JSON library's data_error.
+// another type throws the JSON library's data_error, with nothing written on `out`.
 EventStep handlePlanEvent(const stoutkit::json_container::JsonContainer& event,
                           const Color& color, std::ostream& out, std::ostream& err);
 

@@ -160,6 +160,11 @@ TEST(PlanEvents, EventsTheRunCannotRead)
     const Case cases[] = {
         {R"({"details": {}})", false, "unknown object entry with key: type", ""},
         {R"({"type": 7})", true, "not a string", ""},
+        {R"({"type": "plan_start"})", false, "unknown object entry with key: details", ""},
+        {R"({"type": "plan_start", "details": {"plan": ["p"]}})", true, "not a string", ""},
+        {R"({"type": "out_message", "details": {}})", false,
+         "unknown object entry with key: message", ""},
+        {R"({"type": "out_message", "details": null})", true, "not an object", ""},
         {R"({"type": "plan_end", "details": {"plan": "p", "duration": 12}})", true,
          "not a double", ""},
         {R"({"type": "plan_finished", "details": {}})", false,
@@ -182,6 +187,7 @@ TEST(PlanEvents, EventsTheRunCannotRead)
             EXPECT_THROW_EXACT(handlePlanEvent(event, Color(false), out, err), data_key_error,
                                c.message);
         }
+        // No part of a line on standard output ahead of the error.
         EXPECT_EQ(out.str(), "");
         EXPECT_EQ(err.str(), c.err);
     }
