@@ -40,9 +40,12 @@ using Path = std::vector<JsonContainerKey>;
 
 // The labels of the job-starting types.
 const std::map<std::string, std::string> LABELS = {
-    {"task_start", "run_task"},         {"script_start", "run_script"},
-    {"command_start", "run_command"},   {"upload_start", "upload_file"},
-    {"wait_start", "wait_until_available"}, {"apply_start", "apply"},
+    {"task_start", "run_task"},
+    {"script_start", "run_script"},
+    {"command_start", "run_command"},
+    {"upload_start", "upload_file"},
+    {"wait_start", "wait_until_available"},
+    {"apply_start", "apply"},
     {"apply_prep_start", "apply_prep"},
 };
 
