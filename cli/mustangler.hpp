@@ -464,6 +464,15 @@ public:
         return names;
     }
 
+    // The parameters given to the action of the current context, in command-line order;
+    // empty for the global context. With a FirstActionContext alive, those that mustangle
+    // hands the first action.
+    ::std::vector<::std::string> getActionArguments() const {
+        const Context* current = contextAt(current_context_idx_);
+        if (current == nullptr || !current->action) return {};
+        return current->arguments;
+    }
+
     // The index of the first context that holds an action (the action mustangle runs
     // first), or NO_CONTEXT_IDX while none has been read. During parse it counts the
     // contexts read so far, so a flag callback can tell whether it stores a value of the

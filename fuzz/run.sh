@@ -39,7 +39,7 @@ cmake --build "$build_dir" -j "${FUZZ_PARALLEL:-4}" --target "${targets[@]}"
 
 dictionary() {
   case "$1" in
-    json_document|configuration|job_printers) echo "$root/fuzz/dict/json.dict" ;;
+    json_document|configuration|job_printers|task_printers|plan_events) echo "$root/fuzz/dict/json.dict" ;;
     *) [ -f "$root/fuzz/dict/$1.dict" ] && echo "$root/fuzz/dict/$1.dict" ;;
   esac
   return 0

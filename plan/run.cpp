@@ -127,11 +127,7 @@ void trackJobProgress(SignalLatch& latch, const Configuration& cfg, const Color&
         throw jobStatusError(label, e);
     }
 
-    std::string started = "Started " + label;
-    if (!option.empty()) {
-        started += " " + job.get<std::string>(std::vector<JsonContainerKey>{"options", option});
-    }
-    printer.println(started);
+    printer.println(startedLine(job, label, option));
 
     const auto nodes_url = Api::job_nodes_url(job_url);
     auto events_url = Api::job_events_url(job_url);
@@ -170,53 +166,56 @@ void trackJobProgress(SignalLatch& latch, const Configuration& cfg, const Color&
     }
 }
 
-// What one run keeps while it follows the plan job.
-struct PlanFollow {
-    const Configuration& cfg;
-    const Color& color;
-    SignalLatch& latch;
-    client& api;
-    JobPrinter& printer;
-    std::ostream& out;
-    std::ostream& err;
-
-    // Prints one plan event, or follows the job it starts. Ends the process after the
-    // plan's final event. Throws the client errors of a started job.
-    void handleEvent(const JsonContainer& event)
-    {
-        const auto type = event.get<std::string>("type");
-        if (type == "plan_finished" || type == "plan_failed") {
-            const auto result = Api::any_value(event, {"details", "result"});
-            out << "\n" << result.toPrettyJson(4) << std::endl;
-            exitProgram(type == "plan_finished" ? 0 : 1);
-        }
-        if (type == "out_message") {
-            out << "Message: " << detailText(event, "message") << std::endl;
-        } else if (type == "plan_start") {
-            out << "Started plan " << detailText(event, "plan") << std::endl;
-        } else if (type == "plan_end") {
-            const auto plan = detailText(event, "plan");
-            const auto duration =
-                event.get<double>(std::vector<JsonContainerKey>{"details", "duration"});
-            out << "Finished plan " << plan << " (" << secondsText(duration) << " sec)\n"
-                << std::endl;
-        } else {
-            const JobStart* start = findJobStart(type);
-            if (start == nullptr) {
-                // Followed all the same: a newer service may start jobs in other ways.
-                err << color.red(format("Unknown event type: {1}", type)) << std::endl;
-            }
-            const int job_id =
-                event.get<int>(std::vector<JsonContainerKey>{"details", "job-id"});
-            trackJobProgress(latch, cfg, color, printer, api, std::to_string(job_id),
-                             start != nullptr ? start->label : "",
-                             start != nullptr ? start->option : "");
-            out << std::endl;
-        }
-    }
-};
-
 }  // namespace
+
+EventStep handlePlanEvent(const JsonContainer& event, const Color& color, std::ostream& out,
+                          std::ostream& err)
+{
+    EventStep step;
+    const auto type = event.get<std::string>("type");
+    if (type == "plan_finished" || type == "plan_failed") {
+        const auto result = Api::any_value(event, {"details", "result"});
+        out << "\n" << result.toPrettyJson(4) << std::endl;
+        step.next = EventStep::Next::Exit;
+        step.exit_code = type == "plan_finished" ? 0 : 1;
+    } else if (type == "out_message") {
+        // Each text is read before its line is begun: an event without it leaves no part
+        // of a line on standard output before the error.
+        const auto message = detailText(event, "message");
+        out << "Message: " << message << std::endl;
+    } else if (type == "plan_start") {
+        const auto plan = detailText(event, "plan");
+        out << "Started plan " << plan << std::endl;
+    } else if (type == "plan_end") {
+        const auto plan = detailText(event, "plan");
+        const auto duration =
+            event.get<double>(std::vector<JsonContainerKey>{"details", "duration"});
+        out << "Finished plan " << plan << " (" << secondsText(duration) << " sec)\n"
+            << std::endl;
+    } else {
+        const JobStart* start = findJobStart(type);
+        if (start == nullptr) {
+            // Followed all the same: a newer service may start jobs in other ways.
+            err << color.red(format("Unknown event type: {1}", type)) << std::endl;
+        }
+        const int job_id = event.get<int>(std::vector<JsonContainerKey>{"details", "job-id"});
+        step.next = EventStep::Next::FollowJob;
+        step.job_id = std::to_string(job_id);
+        step.label = start != nullptr ? start->label : "";
+        step.option = start != nullptr ? start->option : "";
+    }
+    return step;
+}
+
+std::string startedLine(const JsonContainer& job, const std::string& label,
+                        const std::string& option)
+{
+    std::string started = "Started " + label;
+    if (!option.empty()) {
+        started += " " + job.get<std::string>(std::vector<JsonContainerKey>{"options", option});
+    }
+    return started;
+}
 
 JsonContainer build_body(const Configuration& cfg, const Action& action)
 {
@@ -264,14 +263,23 @@ int runPlan(const Configuration& cfg, const Action& action)
     int delay_ms = Follow::FIRST_DELAY_MS;
     auto events_url = api.build_url(Api::plan_job_events_path(name));
     const std::unique_ptr<JobPrinter> printer = std::make_unique<DefaultJobPrinter>(cfg.color);
-    PlanFollow follow{cfg, color, latch, api, *printer, out, err};
 
     while (true) {
         checkSignals(latch, color);
         try {
             const auto page = api.get_json(events_url);
             for (const auto& event : Api::items(page)) {
-                follow.handleEvent(event);
+                // The plan's final event ends the run; later events of the page are not
+                // read. A started job is followed to its end before the next event.
+                const auto step = handlePlanEvent(event, color, out, err);
+                if (step.next == EventStep::Next::Exit) {
+                    exitProgram(step.exit_code);
+                }
+                if (step.next == EventStep::Next::FollowJob) {
+                    trackJobProgress(latch, cfg, color, *printer, api, step.job_id, step.label,
+                                     step.option);
+                    out << std::endl;
+                }
             }
             events_url = getLink(page, "next-events");
         } catch (const client_error& e) {

@@ -327,6 +327,31 @@ TEST_F(ParserTest, FirstActionContextReadsTheFlagsOfTheActionThatRunsFirst) {
     EXPECT_EQ(program.parser.getFirstActionContextIdx(), 1);
 }
 
+TEST_F(ParserTest, ActionArgumentsOfTheCurrentContext) {
+    struct Case {
+        Words args;
+        std::string first;  // with FirstActionContext: what the first action is handed
+        std::string last;   // without: the last action's parameters
+    };
+    const Case cases[] = {
+        {{"show", "run", "a", "--all", "b", "_then", "run", "z"}, "run,a,b", "z"},
+        {{"run", "a", "--format", "json", "+", "show"}, "a", ""},
+        {{"check", "a", "b", "show"}, "a,b", ""},
+        {{"-c", "3"}, "", ""},
+        {{}, "", ""},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE("prog " + join(test.args, " "));
+        Program program;
+        ASSERT_EQ(parseWords(program.parser, test.args), 0);
+        {
+            Mustangler::FirstActionContext first(program.parser);
+            EXPECT_EQ(join(program.parser.getActionArguments(), ","), test.first);
+        }
+        EXPECT_EQ(join(program.parser.getActionArguments(), ","), test.last);
+    }
+}
+
 TEST_F(ParserTest, AFlagCallbackCanTellTheFirstActionFromLaterOnes) {
     Program program;
     auto& parser = program.parser;

@@ -1,0 +1,130 @@
+// The command line of tarvik-task: the input, cut at NUL bytes, is the argument list after
+// the program name. It goes through the tool's real definitions (initMG), the parse, help
+// and version text, the copy of the options into the configuration and, for a run, what
+// the run action reads: the target, then the task name and its parameters, and the task
+// body. Validation errors and the "Param Parsing Error" of a malformed parameter are the
+// expected refusals; a target or parameters read from a file ("@...") are left out, so
+// that no input reads this machine's files.
+
+#include "fuzz/fuzz_support.hpp"
+#include "fuzz/json_equal.hpp"
+
+#include "cli/mustangler.hpp"
+#include "lib/src/configuration.hpp"
+#include "lib/src/scope.hpp"
+#include "lib/stoutkit/json_container/json_container.hpp"
+#include "task/action.hpp"
+#include "task/run.hpp"
+#include "task/task.hpp"
+
+#include <cstddef>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+using DeployerClient::Configuration;
+using stoutkit::json_container::DataType;
+using stoutkit::json_container::JsonContainer;
+
+// Argument lists longer than this say nothing new.
+const size_t MAX_ARGUMENTS = 64;
+
+bool readsAFile(Mustangler::Mustangler& cli, const char* flag)
+{
+    const auto value = cli.getFlagValue<std::string>(flag);
+    return !value.empty() && value[0] == '@';
+}
+
+// As the run action reads its command line (the target's errors first), up to the body
+// it would send.
+void runAction(Mustangler::Mustangler& cli, const Configuration& cfg)
+{
+    if (readsAFile(cli, "nodes") || readsAFile(cli, "query") || readsAFile(cli, "params")) {
+        return;
+    }
+    DeployerClient::Scope scope;
+    try {
+        scope.set_scope(cli, cfg);
+    } catch (const Mustangler::flag_validation_error&) {
+        return;
+    }
+
+    // The argument check of the parse has refused an empty list.
+    const auto args = cli.getActionArguments();
+    TARVIK_FUZZ_CHECK(!args.empty());
+    DeployerClient::Action action;
+    try {
+        action.set_action(cli, args);
+    } catch (const Mustangler::flag_validation_error&) {
+        return;
+    } catch (const std::runtime_error& e) {
+        TARVIK_FUZZ_CHECK(std::string(e.what()).compare(0, 21, "Param Parsing Error: ") == 0);
+        return;
+    }
+    TARVIK_FUZZ_CHECK(action.get_task() == args.front());
+    TARVIK_FUZZ_CHECK(action.get_params().type() == DataType::Object);
+
+    const JsonContainer body = DeployerClient::Task::Run::build_body(cfg, scope, action);
+    TARVIK_FUZZ_CHECK(body.get<std::string>("task") == args.front());
+    // The body is sent as compact JSON text: it must read back.
+    TARVIK_FUZZ_CHECK(tarvik_fuzz::same_json(JsonContainer(body.toString()).getRaw(), body.getRaw()));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static tarvik_fuzz::null_stream discard;
+    Mustangler::std::cout.bind(discard);
+
+    const auto pieces = tarvik_fuzz::split(data, size, MAX_ARGUMENTS);
+    std::vector<std::string> arguments{"tarvik-task"};
+    arguments.insert(arguments.end(), pieces.begin(), pieces.end());
+    std::vector<const char*> argv;
+    for (const auto& argument : arguments) {
+        argv.push_back(argument.c_str());
+    }
+    argv.push_back(nullptr);
+
+    Mustangler::Mustangler cli;
+    Configuration cfg;
+    DeployerClient::Task::initMG(cli, cfg);
+
+    int result = 0;
+    try {
+        result = cfg.parse_cli(static_cast<int>(arguments.size()), argv.data(), cli);
+    } catch (const Mustangler::flag_validation_error&) {
+        return 0;
+    } catch (const Mustangler::action_validation_error&) {
+        return 0;
+    }
+    TARVIK_FUZZ_CHECK(result >= 0 && result <= 4);
+    if (result == 1) {
+        cli.help(true);
+        return 0;
+    }
+    if (result == 2) {
+        cli.version();
+        return 0;
+    }
+    if (result != 0) {
+        return 0;
+    }
+
+    // As the program does: the option copy and the action read the flags and arguments of
+    // the first action, the one that runs.
+    Mustangler::FirstActionContext first_action(cli);
+    try {
+        DeployerClient::Task::setOptsFromCLI(cli, cfg);
+    } catch (const Mustangler::flag_validation_error&) {
+        return 0;
+    }
+    const auto actions = cli.getParsedActions();
+    if (!actions.empty() && actions.front() == "run") {
+        runAction(cli, cfg);
+    }
+    return 0;
+}
