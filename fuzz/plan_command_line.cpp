@@ -6,6 +6,7 @@
 // refusals; parameters read from a file ("@...") are left out, so that no input reads
 // this machine's files.
 
+#include "fuzz/command_line.hpp"
 #include "fuzz/fuzz_support.hpp"
 #include "fuzz/json_equal.hpp"
 
@@ -27,9 +28,6 @@ namespace {
 using DeployerClient::Configuration;
 using stoutkit::json_container::DataType;
 using stoutkit::json_container::JsonContainer;
-
-// Argument lists longer than this say nothing new.
-const size_t MAX_ARGUMENTS = 64;
 
 bool readsAFile(Mustangler::Mustangler& cli, const char* flag)
 {
@@ -68,54 +66,7 @@ void runAction(Mustangler::Mustangler& cli, const Configuration& cfg)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static tarvik_fuzz::null_stream discard;
-    Mustangler::std::cout.bind(discard);
-
-    const auto pieces = tarvik_fuzz::split(data, size, MAX_ARGUMENTS);
-    std::vector<std::string> arguments{"tarvik-plan"};
-    arguments.insert(arguments.end(), pieces.begin(), pieces.end());
-    std::vector<const char*> argv;
-    for (const auto& argument : arguments) {
-        argv.push_back(argument.c_str());
-    }
-    argv.push_back(nullptr);
-
-    Mustangler::Mustangler cli;
-    Configuration cfg;
-    DeployerClient::Plan::initMG(cli, cfg);
-
-    int result = 0;
-    try {
-        result = cfg.parse_cli(static_cast<int>(arguments.size()), argv.data(), cli);
-    } catch (const Mustangler::flag_validation_error&) {
-        return 0;
-    } catch (const Mustangler::action_validation_error&) {
-        return 0;
-    }
-    TARVIK_FUZZ_CHECK(result >= 0 && result <= 4);
-    if (result == 1) {
-        cli.help(true);
-        return 0;
-    }
-    if (result == 2) {
-        cli.version();
-        return 0;
-    }
-    if (result != 0) {
-        return 0;
-    }
-
-    // As the program does: the option copy and the action read the flags and arguments of
-    // the first action, the one that runs.
-    Mustangler::FirstActionContext first_action(cli);
-    try {
-        DeployerClient::Plan::setOptsFromCLI(cli, cfg);
-    } catch (const Mustangler::flag_validation_error&) {
-        return 0;
-    }
-    const auto actions = cli.getParsedActions();
-    if (!actions.empty() && actions.front() == "run") {
-        runAction(cli, cfg);
-    }
+    tarvik_fuzz::run_command_line(data, size, "tarvik-plan", DeployerClient::Plan::initMG,
+                                  DeployerClient::Plan::setOptsFromCLI, runAction);
     return 0;
 }
