@@ -5,26 +5,20 @@
 #include "cli/mustangler.hpp"
 #include "lib/src/configuration.hpp"
 #include "lib/src/program.hpp"
-#include "lib/stoutkit/util/testing/scoped_env.hpp"
+#include "lib/src/tests/tool_command_line.hpp"
 #include "tests/support/expect_throw.hpp"
 
 #include <gtest/gtest.h>
 
-#include <boost/filesystem.hpp>
 
-#include <fstream>
 #include <functional>
-#include <iostream>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace DeployerClient {
 namespace {
 
-namespace fs = boost::filesystem;
-using stoutkit::util::testing::scoped_env;
 using Words = std::vector<std::string>;
 
 const char GLOBAL_HELP[] =
@@ -117,65 +111,14 @@ const char SHOW_HELP[] =
     "                                    tasks.\n"
     "\n";
 
-// The tool's start-up up to the action, for one command line: the command line defined
-// by initMG and parsed, the configuration files read and the options copied by
-// setOptsFromCLI.
-struct Startup {
-    explicit Startup(Words words)
-    {
-        Task::initMG(cli, cfg);
-        words.insert(words.begin(), "tarvik-task");
-        std::vector<char*> argv;
-        for (auto& word : words) {
-            argv.push_back(word.data());
-        }
-        argv.push_back(nullptr);
-        code = Program::prepare(static_cast<int>(words.size()), argv.data(), cli, cfg,
-                                Program::ParseErrors::All, Task::setOptsFromCLI, err);
-    }
-
-    Mustangler::Mustangler cli;
-    Configuration cfg;
-    std::ostringstream err;
-    std::optional<int> code;
-};
-
-// A fresh home and ProgramData folder, and the framework's output captured.
-class TaskCommandLineTest : public ::testing::Test {
+class TaskCommandLineTest : public testing::ToolCommandLineTest {
 protected:
-    TaskCommandLineTest()
-        : root_(fs::temp_directory_path() / fs::unique_path("tarvik-task-cli-%%%%-%%%%")),
-          programdata_("PROGRAMDATA", (root_ / "programdata").string()),
-          home_("HOME", (root_ / "home").string())
-    {
-        fs::create_directories(root_ / "programdata");
-        fs::create_directories(root_ / "home");
-        Mustangler::std::cout.bind(out_);
-    }
-    ~TaskCommandLineTest() override
-    {
-        Mustangler::std::cout.bind(std::cout);
-        fs::remove_all(root_);
-    }
-
-    void writeUserConfig(const std::string& text)
-    {
-        const fs::path path = root_ / "home" / ".quorvale" / "client-tools" / "vandrel.conf";
-        fs::create_directories(path.parent_path());
-        std::ofstream(path.string(), std::ios::binary) << text;
-    }
-
-    std::string output()
-    {
-        std::string text = out_.str();
-        out_.str("");
-        return text;
-    }
-
-    fs::path root_;
-    scoped_env programdata_;
-    scoped_env home_;
-    std::ostringstream out_;
+    struct Startup : testing::ToolStartup {
+        explicit Startup(Words words)
+            : ToolStartup(Task::initMG, Task::setOptsFromCLI, std::move(words))
+        {
+        }
+    };
 };
 
 TEST_F(TaskCommandLineTest, HelpTextsAndVersionLine)
