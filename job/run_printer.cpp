@@ -191,15 +191,7 @@ void JsonJobPrinter::printFooter(const JsonContainer& job, const NodesReader& /*
 
 void JsonJobPrinter::finishWithError(const JsonContainer& error)
 {
-    if (nestingLevel() == 0) {
-        startNewComplexValue(PaddingStyle::Newline);
-    }
-    while (nestingLevel() > 1) {
-        endCurrentComplexValue(PaddingStyle::Newline);
-    }
-    printSimpleValue("error", error, PaddingStyle::Newline);
-    endCurrentComplexValue(PaddingStyle::Newline);
-    out_.flush();
+    finishDocumentWithError(error);
 }
 
 // ---------------------------------------------------------------------------

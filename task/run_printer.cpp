@@ -210,26 +210,12 @@ void JsonJobPrinter::printFooter(const JsonContainer& job, const NodesReader& /*
     printSimpleValue("state", state, PaddingStyle::Newline);
     printSimpleValue("finish_timestamp", finish, PaddingStyle::Newline);
     endCurrentComplexValue(PaddingStyle::Newline);
-    closed_ = true;
     out_.flush();
 }
 
 void JsonJobPrinter::finishWithError(const JsonContainer& error)
 {
-    // A second document after a complete one would leave the output unreadable.
-    if (closed_) {
-        return;
-    }
-    if (nestingLevel() == 0) {
-        startNewComplexValue(PaddingStyle::Newline);
-    }
-    while (nestingLevel() > 1) {
-        endCurrentComplexValue(PaddingStyle::Newline);
-    }
-    printSimpleValue("error", error, PaddingStyle::Newline);
-    endCurrentComplexValue(PaddingStyle::Newline);
-    closed_ = true;
-    out_.flush();
+    finishDocumentWithError(error);
 }
 
 // ---------------------------------------------------------------------------

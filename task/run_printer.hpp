@@ -98,9 +98,6 @@ public:
     // Closes what is open down to the root object (or opens it when nothing was written
     // yet), adds "error" and closes the document. Nothing once the footer has closed it.
     void finishWithError(const stoutkit::json_container::JsonContainer& error) override;
-
-private:
-    bool closed_ = false;
 };
 
 class JobPrinterFactory {

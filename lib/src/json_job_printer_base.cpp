@@ -183,6 +183,7 @@ void JsonJobPrinterBase::open_value(const std::string* key, ComplexValueType typ
     key_text(key, style);
     text_ += type == ComplexValueType::Array ? '[' : '{';
     stack_.emplace(type, false);
+    complete_ = false;
 }
 
 void JsonJobPrinterBase::endCurrentComplexValue(PaddingStyle style)
@@ -202,6 +203,7 @@ void JsonJobPrinterBase::close_value(PaddingStyle style)
         padding_text();
     }
     text_ += type == ComplexValueType::Array ? ']' : '}';
+    complete_ = stack_.empty();
 }
 
 void JsonJobPrinterBase::printSimpleValue(const JsonContainer& value, PaddingStyle style)
@@ -359,5 +361,21 @@ void JsonJobPrinterBase::printPadding(std::ostream& out)
 }
 
 size_t JsonJobPrinterBase::nestingLevel() const { return stack_.size(); }
+
+void JsonJobPrinterBase::finishDocumentWithError(const JsonContainer& error)
+{
+    if (complete_) {
+        return;
+    }
+    if (nestingLevel() == 0) {
+        startNewComplexValue(PaddingStyle::Newline);
+    }
+    while (nestingLevel() > 1) {
+        endCurrentComplexValue(PaddingStyle::Newline);
+    }
+    printSimpleValue("error", error, PaddingStyle::Newline);
+    endCurrentComplexValue(PaddingStyle::Newline);
+    out_.flush();
+}
 
 }  // namespace DeployerClient

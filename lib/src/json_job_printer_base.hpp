@@ -90,6 +90,12 @@ protected:
     // The number of open objects and arrays.
     size_t nestingLevel() const;
 
+    // Ends a failed run's document with an "error" member of its root object: closes what
+    // is open down to the root (opening the root when nothing was written yet), adds
+    // "error", closes the root and flushes. Writes nothing once a document is complete:
+    // a second document after it would leave the output unreadable.
+    void finishDocumentWithError(const stoutkit::json_container::JsonContainer& error);
+
 private:
     // Each operation collects its text in text_ and writes it to out_ before it returns
     // (see Emit); the helpers below append to it.
@@ -106,6 +112,8 @@ private:
 
     // The open values, innermost on top, each with whether it has an element yet.
     std::stack<std::pair<ComplexValueType, bool>> stack_;
+    // Whether the last top-level value written is complete.
+    bool complete_ = false;
     std::string text_;
 };
 
