@@ -162,9 +162,7 @@ int runEnvironment(const Configuration& cfg, const Scope& scope)
         // Events written just before the end state are still unread.
         logEvents(api, events_url, noop, *printer);
 
-        const NodesReader get_nodes = [&api, &nodes_url]() {
-            return api.get_json(nodes_url).get<std::vector<JsonContainer>>("items");
-        };
+        const auto get_nodes = Follow::nodesReader(api, nodes_url);
         try {
             printer->printFooter(job, get_nodes);
         } catch (const client_error& e) {

@@ -5,10 +5,10 @@
 #include "lib/src/client_error.hpp"
 #include "lib/src/color.hpp"
 #include "lib/src/follow.hpp"
-#include "lib/src/run_printer_base.hpp"
 #include "lib/src/signal_latch.hpp"
 #include "lib/src/standard_output.hpp"
 #include "lib/stoutkit/locale/locale.hpp"
+#include "task/run.hpp"
 #include "task/run_printer.hpp"
 
 #include <boost/nowide/iostream.hpp>
@@ -89,11 +89,7 @@ std::string secondsText(double seconds)
 
 std::string logJobEvents(client& api, const std::string& url, JobPrinter& printer)
 {
-    const auto page = api.get_json(url);
-    for (const auto& event : Api::items(page)) {
-        printer.printEvent(event);
-    }
-    return getLink(page, "next-events");
+    return Task::Run::logEvents(api, url, printer);
 }
 
 // The plan is left running on the service: the tool only stops following it.
@@ -120,44 +116,33 @@ void trackJobProgress(SignalLatch& latch, const Configuration& cfg, const Color&
                       const std::string& label, const std::string& option)
 {
     const auto job_url = api.build_url(Api::job_path(job_id));
+    const auto nodes_url = Api::job_nodes_url(job_url);
     JsonContainer job;
     try {
         job = api.get_json(job_url);
-    } catch (const client_error& e) {
-        throw jobStatusError(label, e);
-    }
+        printer.println(startedLine(job, label, option));
 
-    printer.println(startedLine(job, label, option));
+        auto events_url = Api::job_events_url(job_url);
+        printer.printHeader(job);
+        auto state = jobState(job);
+        int delay_ms = Follow::FIRST_DELAY_MS;
 
-    const auto nodes_url = Api::job_nodes_url(job_url);
-    auto events_url = Api::job_events_url(job_url);
-    printer.printHeader(job);
-    auto state = jobState(job);
-    int delay_ms = Follow::FIRST_DELAY_MS;
-
-    while (!Api::is_end_state(state)) {
-        checkSignals(latch, color);
-        try {
+        while (!Api::is_end_state(state)) {
+            checkSignals(latch, color);
             events_url = logJobEvents(api, events_url, printer);
             Follow::waitBetweenPasses(printer, cfg.script_mode, delay_ms);
             delay_ms = Follow::nextDelay(delay_ms);
             job = api.get_json(job_url);
-        } catch (const client_error& e) {
-            throw jobStatusError(label, e);
+            state = jobState(job);
         }
-        state = jobState(job);
-    }
 
-    // Events written just before the end state are still unread.
-    try {
+        // Events written just before the end state are still unread.
         logJobEvents(api, events_url, printer);
     } catch (const client_error& e) {
         throw jobStatusError(label, e);
     }
 
-    const NodesReader get_nodes = [&api, &nodes_url]() {
-        return Api::items(api.get_json(nodes_url));
-    };
+    const auto get_nodes = Follow::nodesReader(api, nodes_url);
     try {
         printer.printFooter(job, get_nodes);
     } catch (const client_error& e) {

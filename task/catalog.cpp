@@ -67,6 +67,14 @@ struct Parameter {
     bool optional = false;
 };
 
+// A parameter whose type is "Optional[...]" may be left out; so may one with a default
+// value, where the catalogue shows defaults.
+bool is_optional(const JsonContainer& parameter, const std::string& type, const Kind& kind)
+{
+    return boost::algorithm::starts_with(type, "Optional")
+           || (kind.default_line && parameter.includes("default_value"));
+}
+
 Parameter read_parameter(const JsonContainer& parameters, const std::string& name,
                          const Kind& kind)
 {
@@ -75,9 +83,8 @@ Parameter read_parameter(const JsonContainer& parameters, const std::string& nam
     p.name = name;
     p.type = parameter.getWithDefault<std::string>("type", "");
     p.description = parameter.getWithDefault<std::string>("description", "");
-    p.optional = boost::algorithm::starts_with(p.type, "Optional");
+    p.optional = is_optional(parameter, p.type, kind);
     if (kind.default_line) {
-        p.optional = p.optional || parameter.includes("default_value");
         p.default_value = parameter.getWithDefault<std::string>("default_value", "");
     }
     return p;

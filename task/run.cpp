@@ -43,6 +43,13 @@ std::string jobState(const JsonContainer& job)
     return Api::job_state(job);
 }
 
+bool submitStop(client& api, const std::string& job_name, const Color& color, JobPrinter& printer)
+{
+    return Follow::submitStop(api, job_name, color, printer, STOP_TEXTS);
+}
+
+}  // namespace
+
 std::string logEvents(client& api, const std::string& url, JobPrinter& printer)
 {
     const auto page = api.get_json(url);
@@ -51,13 +58,6 @@ std::string logEvents(client& api, const std::string& url, JobPrinter& printer)
     }
     return getLink(page, "next-events");
 }
-
-bool submitStop(client& api, const std::string& job_name, const Color& color, JobPrinter& printer)
-{
-    return Follow::submitStop(api, job_name, color, printer, STOP_TEXTS);
-}
-
-}  // namespace
 
 JsonContainer build_body(const Configuration& cfg, const Scope& scope, const Action& action)
 {
@@ -143,9 +143,7 @@ int runTask(const Configuration& cfg, const Scope& scope, const Action& action)
         // Events written just before the end state are still unread.
         logEvents(api, events_url, *printer);
 
-        const NodesReader get_nodes = [&api, &nodes_url]() {
-            return Api::items(api.get_json(nodes_url));
-        };
+        const auto get_nodes = Follow::nodesReader(api, nodes_url);
         try {
             printer->printFooter(job, get_nodes);
         } catch (const client_error& e) {

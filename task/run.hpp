@@ -1,9 +1,13 @@
 #pragma once
 
+#include "lib/src/client.hpp"
 #include "lib/src/configuration.hpp"
 #include "lib/src/scope.hpp"
 #include "lib/stoutkit/json_container/json_container.hpp"
 #include "task/action.hpp"
+#include "task/run_printer.hpp"
+
+#include <string>
 
 namespace DeployerClient {
 namespace Task {
@@ -21,6 +25,11 @@ namespace Run {
 // token, a reply without a member the run needs) is thrown, after the printer has closed
 // its output with it.
 int runTask(const Configuration& cfg, const Scope& scope, const Action& action);
+
+// Prints every event of the events page at `url` through the printer and returns the
+// page's "next-events" link, where the next pass reads on. Throws client_error when the
+// request fails.
+std::string logEvents(client& api, const std::string& url, JobPrinter& printer);
 
 // The task command body, members in this order: "noop", "environment" (only when set),
 // "description" (only when set), "scope", "task" and "params".

@@ -58,6 +58,11 @@ void waitBetweenPasses(std::ostream& out, bool script_mode, int delay_ms)
     }
 }
 
+NodesReader nodesReader(client& api, const std::string& nodes_url)
+{
+    return [&api, nodes_url]() { return Api::items(api.get_json(nodes_url)); };
+}
+
 int nextDelay(int delay_ms)
 {
     return delay_ms <= 999 ? std::min(2 * delay_ms, 1000) : delay_ms;

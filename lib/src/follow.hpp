@@ -42,6 +42,10 @@ int reportError(RunPrinterBase& printer, const Color& color, const client_error&
 void waitBetweenPasses(JobPrinterBase& printer, bool script_mode, int delay_ms);
 void waitBetweenPasses(std::ostream& out, bool script_mode, int delay_ms);
 
+// The reader of a job's node list for a printer's footer: one request to `nodes_url`
+// through `api` each time it is called, giving the reply's "items".
+NodesReader nodesReader(client& api, const std::string& nodes_url);
+
 // The delay of the next pass: a delay of at most 999 ms becomes the smaller of twice the
 // delay and 1000, a longer one stays. From FIRST_DELAY_MS: 100, 200, 400, 800, 1000, 1000...
 int nextDelay(int delay_ms);
