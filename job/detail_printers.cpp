@@ -16,7 +16,6 @@ namespace DeployerClient {
 namespace Job {
 namespace Show {
 
-using stoutkit::json_container::DataType;
 using stoutkit::json_container::json_value;
 using stoutkit::json_container::JsonContainer;
 using stoutkit::json_container::JsonContainerKey;

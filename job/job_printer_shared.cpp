@@ -1,5 +1,6 @@
 #include "job/job_printer_shared.hpp"
 
+#include "lib/src/api.hpp"
 #include "lib/src/color.hpp"
 #include "lib/src/util.hpp"
 #include "lib/stoutkit/locale/locale.hpp"
@@ -295,11 +296,7 @@ void JsonJobPrinterShared::printMetrics(const json_value& result,
 JsonContainer JsonJobPrinterShared::getErrorDetail(const JsonContainer& details)
 {
     if (details.includes("detail")) {
-        // Reading null as a container would give an empty object; the value goes out unchanged.
-        if (details.type("detail") == stoutkit::json_container::DataType::Null) {
-            return Util::JSON_NULL;
-        }
-        return details.get<JsonContainer>("detail");
+        return Api::any_value(details, {"detail"});
     }
     return Util::asJsonContainer(std::string("unknown"));
 }

@@ -4,14 +4,12 @@
 #include "lib/src/client_error.hpp"
 #include "lib/src/follow.hpp"
 #include "lib/src/signal_latch.hpp"
-#include "lib/src/util.hpp"
 #include "lib/stoutkit/curl/http_exceptions.hpp"
 #include "lib/stoutkit/curl/request.hpp"
 #include "lib/stoutkit/locale/locale.hpp"
 
 #include <memory>
 #include <string>
-#include <vector>
 
 namespace DeployerClient {
 namespace Job {
@@ -68,7 +66,7 @@ std::string jobState(const JsonContainer& job)
 std::string logEvents(client& api, const std::string& events_url, bool noop, JobPrinter& printer)
 {
     auto page = api.get_json(events_url);
-    for (const auto& event : page.get<std::vector<JsonContainer>>("items")) {
+    for (const auto& event : Api::items(page)) {
         printer.printEvent(event, noop);
     }
     return getLink(page, "next-events");
@@ -173,12 +171,8 @@ int runEnvironment(const Configuration& cfg, const Scope& scope)
             Follow::exitInterrupted();
         }
         return state == "finished" ? 0 : 1;
-    } catch (const client_error& e) {
-        printer->finishWithError(e.to_json());
-        throw;
-    } catch (const std::exception& e) {
-        printer->finishWithError(Util::asJsonContainer(std::string(e.what())));
-        throw;
+    } catch (...) {
+        Follow::finishWithCurrentError(*printer);
     }
 }
 

@@ -6,16 +6,13 @@
 #include "lib/src/color.hpp"
 #include "lib/src/follow.hpp"
 #include "lib/src/signal_latch.hpp"
-#include "lib/src/util.hpp"
 #include "lib/stoutkit/locale/locale.hpp"
 #include "task/run_printer.hpp"
 
 #include <boost/nowide/iostream.hpp>
 
-#include <exception>
 #include <ostream>
 #include <string>
-#include <vector>
 
 namespace DeployerClient {
 namespace Task {
@@ -154,12 +151,8 @@ int runTask(const Configuration& cfg, const Scope& scope, const Action& action)
             Follow::exitInterrupted();
         }
         return state == "finished" ? 0 : 1;
-    } catch (const client_error& e) {
-        printer->finishWithError(e.to_json());
-        throw;
-    } catch (const std::exception& e) {
-        printer->finishWithError(Util::asJsonContainer(std::string(e.what())));
-        throw;
+    } catch (...) {
+        Follow::finishWithCurrentError(*printer);
     }
 }
 

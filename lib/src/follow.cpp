@@ -12,6 +12,7 @@
 #include <boost/thread/thread.hpp>
 
 #include <algorithm>
+#include <exception>
 #include <string>
 
 namespace DeployerClient {
@@ -24,6 +25,19 @@ using stoutkit::locale::tr;
 void exitInterrupted()
 {
     exitProgram(130);
+}
+
+void finishWithCurrentError(RunPrinterBase& printer)
+{
+    try {
+        throw;
+    } catch (const client_error& e) {
+        printer.finishWithError(e.to_json());
+    } catch (const std::exception& e) {
+        printer.finishWithError(Util::asJsonContainer(std::string(e.what())));
+    } catch (...) {
+    }
+    throw;
 }
 
 int reportError(RunPrinterBase& printer, const Color& color, const client_error& error,

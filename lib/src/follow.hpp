@@ -27,6 +27,11 @@ constexpr int FIRST_DELAY_MS = 100;
 // exit code into 1 (exitProgram, standard_output.hpp).
 [[noreturn]] void exitInterrupted();
 
+// Called inside a catch block of a run: the printer closes its output with the exception
+// being handled (client_error::to_json, the text of any other std::exception), which is
+// then thrown on to the tool's error handler.
+[[noreturn]] void finishWithCurrentError(RunPrinterBase& printer);
+
 // Reports a request of the run that failed: the printer closes its output with the error's
 // JSON form (client_error::to_json), then `message` ("Failed to submit job: {1}", written
 // in English and translated here) formatted with the error's text is written in red with a

@@ -1,6 +1,7 @@
 #include "lib/src/follow.hpp"
 
 #include "lib/src/default_job_printer_base.hpp"
+#include "tests/support/expect_throw.hpp"
 #include "tests/support/local_service.hpp"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <chrono>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -47,6 +49,25 @@ TEST(Follow, TheDelayDoublesUpToOneSecond)
     for (const auto& [delay, next] : cases) {
         EXPECT_EQ(Follow::nextDelay(delay), next) << delay;
     }
+}
+
+// A run's last-resort catch: the printer closes its output with the error, and the same
+// exception goes on to the tool's handler.
+TEST(Follow, AnUnhandledFailureClosesThePrinterAndIsThrownOn)
+{
+    RecordingPrinter printer;
+    const auto finish = [&printer](auto&& thrown) {
+        try {
+            throw thrown;
+        } catch (...) {
+            Follow::finishWithCurrentError(printer);
+        }
+    };
+    EXPECT_THROW_EXACT(finish(client_error("Request failed")), client_error, "Request failed");
+    EXPECT_THROW_EXACT(finish(std::out_of_range("no such member")), std::out_of_range,
+                       "no such member");
+    EXPECT_THROW(finish(42), int);
+    EXPECT_EQ(printer.errors, (std::vector<std::string>{R"("Request failed")", R"("no such member")"}));
 }
 
 TEST(Follow, TheWaitIsASpinnerUnlessInScriptMode)

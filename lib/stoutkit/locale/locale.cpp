@@ -10,7 +10,6 @@
 
 #include <ios>
 #include <map>
-#include <mutex>
 #include <sstream>
 #include <unordered_map>
 
@@ -217,16 +216,43 @@ struct remembered_message {
 constexpr std::size_t MAX_MESSAGES = 512;
 constexpr std::size_t MAX_RESULTS = 256;
 
-struct message_cache {
-    std::mutex mutex;
-    std::map<std::string, std::unordered_map<std::string, remembered_message>> domains;
-};
+using message_table = std::unordered_map<std::string, remembered_message>;
 
-message_cache& messages()
+// The remembered messages by domain. Never destroyed, so that a message written while the
+// process ends still finds it.
+std::map<std::string, message_table>& messages()
 {
-    // Never destroyed, so that a message written while the process ends still finds it.
-    static message_cache& cache = *new message_cache;
-    return cache;
+    static auto& domains = *new std::map<std::string, message_table>;
+    return domains;
+}
+
+// The message `msg` of the domain when it is remembered, otherwise null.
+remembered_message* find_message(const std::string& domain, const std::string& msg)
+{
+    auto& domains = messages();
+    auto table = domains.find(domain);
+    if (table == domains.end()) {
+        return nullptr;
+    }
+    auto message = table->second.find(msg);
+    return message == table->second.end() ? nullptr : &message->second;
+}
+
+// The message `msg` of the domain, remembered with its translation when it is new.
+remembered_message& message_for(const std::string& domain, const std::string& msg,
+                                const std::string& translated)
+{
+    auto& table = messages()[domain];
+    auto message = table.find(msg);
+    if (message == table.end()) {
+        if (table.size() >= MAX_MESSAGES) {
+            table.clear();
+        }
+        remembered_message entry;
+        entry.translated = translated;
+        message = table.emplace(msg, std::move(entry)).first;
+    }
+    return message->second;
 }
 
 // Cuts the text the way the catalogue formatter reads it; false when the text holds
@@ -313,26 +339,20 @@ bool results_key(const plain_argument* args, std::size_t count, std::string& key
 bool remembered_format(const std::string& domain, const std::string& fmt,
                        const plain_argument* args, std::size_t count, std::string& out)
 {
-    auto& cache = messages();
-    std::lock_guard<std::mutex> lock(cache.mutex);
-    auto table = cache.domains.find(domain);
-    if (table == cache.domains.end()) {
+    const auto* message = find_message(domain, fmt);
+    if (message == nullptr || !message->analysed) {
         return false;
     }
-    auto message = table->second.find(fmt);
-    if (message == table->second.end() || !message->second.analysed) {
-        return false;
-    }
-    if (message->second.plain) {
-        out = fill_in(message->second.pieces, args, count);
+    if (message->plain) {
+        out = fill_in(message->pieces, args, count);
         return true;
     }
     std::string key;
     if (!results_key(args, count, key)) {
         return false;
     }
-    auto result = message->second.results.find(key);
-    if (result == message->second.results.end()) {
+    auto result = message->results.find(key);
+    if (result == message->results.end()) {
         return false;
     }
     out = result->second;
@@ -343,19 +363,7 @@ void remember_format(const std::string& domain, const std::string& fmt,
                      const std::string& translated, const plain_argument* args,
                      std::size_t count, const std::string& result)
 {
-    auto& cache = messages();
-    std::lock_guard<std::mutex> lock(cache.mutex);
-    auto& table = cache.domains[domain];
-    auto message = table.find(fmt);
-    if (message == table.end()) {
-        if (table.size() >= MAX_MESSAGES) {
-            table.clear();
-        }
-        remembered_message entry;
-        entry.translated = translated;
-        message = table.emplace(fmt, std::move(entry)).first;
-    }
-    auto& entry = message->second;
+    auto& entry = message_for(domain, fmt, translated);
     if (!entry.analysed) {
         // Filled in directly only when that gives exactly what the formatter wrote.
         entry.analysed = true;
@@ -364,12 +372,12 @@ void remember_format(const std::string& domain, const std::string& fmt,
             entry.pieces.clear();
         }
     }
-    if (message->second.plain) {
+    if (entry.plain) {
         return;
     }
     std::string key;
     if (results_key(args, count, key)) {
-        auto& results = message->second.results;
+        auto& results = entry.results;
         if (results.size() >= MAX_RESULTS) {
             results.clear();
         }
@@ -379,42 +387,23 @@ void remember_format(const std::string& domain, const std::string& fmt,
 
 bool remembered_translation(const std::string& domain, const std::string& msg, std::string& out)
 {
-    auto& cache = messages();
-    std::lock_guard<std::mutex> lock(cache.mutex);
-    auto table = cache.domains.find(domain);
-    if (table == cache.domains.end()) {
+    const auto* message = find_message(domain, msg);
+    if (message == nullptr) {
         return false;
     }
-    auto message = table->second.find(msg);
-    if (message == table->second.end()) {
-        return false;
-    }
-    out = message->second.translated;
+    out = message->translated;
     return true;
 }
 
 void remember_translation(const std::string& domain, const std::string& msg,
                           const std::string& translated)
 {
-    auto& cache = messages();
-    std::lock_guard<std::mutex> lock(cache.mutex);
-    auto& table = cache.domains[domain];
-    if (table.find(msg) != table.end()) {
-        return;
-    }
-    if (table.size() >= MAX_MESSAGES) {
-        table.clear();
-    }
-    remembered_message entry;
-    entry.translated = translated;
-    table.emplace(msg, std::move(entry));
+    message_for(domain, msg, translated);
 }
 
 void forget_messages(const std::string& domain)
 {
-    auto& cache = messages();
-    std::lock_guard<std::mutex> lock(cache.mutex);
-    cache.domains.erase(domain);
+    messages().erase(domain);
 }
 
 std::string rewrite_placeholders(const std::string& text)

@@ -132,7 +132,8 @@ bool set_plain(plain_argument& argument, T value)
 //     the finished messages of recent integer arguments, a bounded number per message.
 // translate keeps its translations in the same table. Only texts translated and written
 // without failure are remembered; clear_domain forgets the domain's messages together with
-// its locale. Both functions are safe to call from several threads.
+// its locale. Like the domains' locales, the table has no lock: messages are written from
+// one thread.
 
 // The message `fmt` with the arguments when it is remembered for the domain.
 bool remembered_format(const std::string& domain, const std::string& fmt,
