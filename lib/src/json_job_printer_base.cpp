@@ -1,118 +1,12 @@
 #include "lib/src/json_job_printer_base.hpp"
 
-#include <rapidjson/stringbuffer.h>
-#include <rapidjson/writer.h>
-
-#include <algorithm>
-#include <charconv>
+#include <cstdint>
 #include <stdexcept>
-#include <string_view>
-#include <unordered_map>
 
 namespace DeployerClient {
 
 using stoutkit::json_container::json_value;
 using stoutkit::json_container::JsonContainer;
-
-namespace {
-
-// The bytes that the JSON writer escapes in a string: the quotation mark, the backslash and
-// every byte below 0x20.
-struct EscapedBytes {
-    bool escaped[256] = {};
-    EscapedBytes()
-    {
-        for (int c = 0; c < 0x20; ++c) {
-            escaped[c] = true;
-        }
-        escaped[static_cast<unsigned char>('"')] = true;
-        escaped[static_cast<unsigned char>('\\')] = true;
-    }
-};
-
-// A text as a JSON string, written by the same RapidJSON writer (compact, no flags) that
-// writes a JsonContainer's text, so it is escaped exactly as a string value of the
-// document; a text without bytes to escape is put between quotation marks as it is.
-void appendString(std::string& out, const char* text, size_t size)
-{
-    static const EscapedBytes bytes;
-    const auto* begin = reinterpret_cast<const unsigned char*>(text);
-    if (std::none_of(begin, begin + size, [](unsigned char c) { return bytes.escaped[c]; })) {
-        out += '"';
-        out.append(text, size);
-        out += '"';
-        return;
-    }
-    using buffer_type = rapidjson::GenericStringBuffer<rapidjson::UTF8<char>, rapidjson::CrtAllocator>;
-    buffer_type buffer;
-    rapidjson::Writer<buffer_type, rapidjson::UTF8<char>, rapidjson::UTF8<char>, rapidjson::CrtAllocator,
-                      rapidjson::kWriteNoFlags>
-        writer(buffer);
-    writer.String(text, static_cast<rapidjson::SizeType>(size));
-    out.append(buffer.GetString(), buffer.GetSize());
-}
-
-template <typename Integer>
-void appendInteger(std::string& out, Integer value)
-{
-    char digits[24];
-    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-    out.append(digits, static_cast<size_t>(end - digits));
-}
-
-// The compact JSON text of a value: scalars directly, anything else through the document's
-// own writer.
-void appendCompact(std::string& out, const json_value& value)
-{
-    switch (value.GetType()) {
-        case rapidjson::kNullType: out += "null"; return;
-        case rapidjson::kFalseType: out += "false"; return;
-        case rapidjson::kTrueType: out += "true"; return;
-        case rapidjson::kStringType: appendString(out, value.GetString(), value.GetStringLength()); return;
-        case rapidjson::kNumberType:
-            if (value.IsInt64()) {
-                appendInteger(out, value.GetInt64());
-                return;
-            }
-            if (value.IsUint64()) {
-                appendInteger(out, value.GetUint64());
-                return;
-            }
-            break;
-        default: break;
-    }
-    out += stoutkit::json_container::valueToString(value);
-}
-
-// The member an object shows under a name: the first member of that name, as the
-// document's own look-up by name finds it (a repeated name shows its first value again).
-class FirstMembers {
-public:
-    explicit FirstMembers(const json_value& object) : object_(object)
-    {
-        // A linear look-up per member is quickest for the usual small objects.
-        if (object.MemberCount() > 16) {
-            for (auto m = object.MemberBegin(); m != object.MemberEnd(); ++m) {
-                first_.emplace(std::string_view(m->name.GetString(), m->name.GetStringLength()),
-                               &m->value);
-            }
-        }
-    }
-
-    const json_value& operator()(const json_value& name) const
-    {
-        if (first_.empty()) {
-            return object_.FindMember(name)->value;
-        }
-        return *first_.at(std::string_view(name.GetString(), name.GetStringLength()));
-    }
-
-private:
-    const json_value& object_;
-    std::unordered_map<std::string_view, const json_value*> first_;
-};
-
-}  // namespace
 
 // Every operation collects its text in text_ and hands it to the stream in one piece when it
 // ends, and at each line end, which is flushed as std::endl flushes it. Nothing is left in
@@ -250,14 +144,14 @@ void JsonJobPrinterBase::printIntegerValue(const std::string& key, long long val
 {
     Emit emit(*this);
     key_text(&key, style);
-    appendInteger(text_, value);
+    stoutkit::json_container::appendCompactText(text_, json_value(static_cast<int64_t>(value)));
 }
 
 void JsonJobPrinterBase::simple_value(const std::string* key, const json_value& value,
                                       PaddingStyle style)
 {
     key_text(key, style);
-    appendCompact(text_, value);
+    stoutkit::json_container::appendCompactText(text_, value);
 }
 
 void JsonJobPrinterBase::complex_value(const std::string* key, const json_value& value,
@@ -266,7 +160,7 @@ void JsonJobPrinterBase::complex_value(const std::string* key, const json_value&
     // Null members and elements are simple values like every scalar.
     if (value.IsObject()) {
         open_value(key, ComplexValueType::Object, style);
-        const FirstMembers first(value);
+        const stoutkit::json_container::FirstMembers first(value);
         std::string name;
         for (auto m = value.MemberBegin(); m != value.MemberEnd(); ++m) {
             name.assign(m->name.GetString(), m->name.GetStringLength());
@@ -334,7 +228,8 @@ void JsonJobPrinterBase::key_text(const std::string* key, PaddingStyle style)
 
     if (key != nullptr) {
         // Escaped exactly as the document's own JSON text escapes strings.
-        appendString(text_, key->data(), key->size());
+        stoutkit::json_container::appendCompactText(
+            text_, json_value(rapidjson::StringRef(key->data(), key->size())));
         text_ += style != PaddingStyle::None ? ": " : ":";
     }
 }

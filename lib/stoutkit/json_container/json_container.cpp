@@ -8,6 +8,8 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -167,21 +169,11 @@ std::vector<Element> readArray(const json_value& value, Read read)
 // Appends the "<name> : <value>" lines of a non-empty object.
 void appendListing(const json_value& object, size_t left_padding, std::string& out)
 {
-    // Every occurrence of a repeated name shows the first member of that name. Large
-    // objects get an index so that the listing stays linear.
-    std::unordered_map<std::string_view, const json_value*> first_of;
-    const bool indexed = object.MemberCount() > 32;
-    if (indexed) {
-        first_of.reserve(object.MemberCount());
-        for (const auto& member : object.GetObject()) {
-            first_of.emplace(std::string_view(member.name.GetString(), member.name.GetStringLength()),
-                             &member.value);
-        }
-    }
+    // Every occurrence of a repeated name shows the first member of that name.
+    const FirstMembers first(object);
     for (const auto& member : object.GetObject()) {
         const std::string_view name(member.name.GetString(), member.name.GetStringLength());
-        const json_value& value =
-            indexed ? *first_of.find(name)->second : object.FindMember(member.name)->value;
+        const json_value& value = first(member.name);
         out.append(left_padding, ' ');
         out.append(name);
         out.append(" : ");
@@ -220,6 +212,91 @@ std::string valueToString(const json_value& value)
     // A NaN or infinity makes the writer stop; the text so far is the result.
     value.Accept(writer);
     return std::string(buffer.GetString(), buffer.GetSize());
+}
+
+namespace {
+
+// The bytes that the JSON writer escapes in a string: the quotation mark, the backslash and
+// every byte below 0x20.
+struct EscapedBytes {
+    bool escaped[256] = {};
+    EscapedBytes()
+    {
+        for (int c = 0; c < 0x20; ++c) {
+            escaped[c] = true;
+        }
+        escaped[static_cast<unsigned char>('"')] = true;
+        escaped[static_cast<unsigned char>('\\')] = true;
+    }
+};
+
+// A text as a JSON string: a text without bytes to escape between quotation marks as it
+// is, any other through the writer.
+void appendString(std::string& out, const char* text, size_t size)
+{
+    static const EscapedBytes bytes;
+    const auto* begin = reinterpret_cast<const unsigned char*>(text);
+    if (std::none_of(begin, begin + size, [](unsigned char c) { return bytes.escaped[c]; })) {
+        out += '"';
+        out.append(text, size);
+        out += '"';
+        return;
+    }
+    string_buffer buffer;
+    compact_writer writer(buffer);
+    writer.String(text, static_cast<rapidjson::SizeType>(size));
+    out.append(buffer.GetString(), buffer.GetSize());
+}
+
+template <typename Integer>
+void appendInteger(std::string& out, Integer value)
+{
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    out.append(digits, static_cast<size_t>(end - digits));
+}
+
+}  // namespace
+
+void appendCompactText(std::string& out, const json_value& value)
+{
+    switch (value.GetType()) {
+        case rapidjson::kNullType: out += "null"; return;
+        case rapidjson::kFalseType: out += "false"; return;
+        case rapidjson::kTrueType: out += "true"; return;
+        case rapidjson::kStringType: appendString(out, value.GetString(), value.GetStringLength()); return;
+        case rapidjson::kNumberType:
+            if (value.IsInt64()) {
+                appendInteger(out, value.GetInt64());
+                return;
+            }
+            if (value.IsUint64()) {
+                appendInteger(out, value.GetUint64());
+                return;
+            }
+            break;
+        default: break;
+    }
+    out += valueToString(value);
+}
+
+FirstMembers::FirstMembers(const json_value& object) : object_(object)
+{
+    // A linear look-up per member is quickest for the usual small objects.
+    if (object.MemberCount() > 16) {
+        first_.reserve(object.MemberCount());
+        for (auto m = object.MemberBegin(); m != object.MemberEnd(); ++m) {
+            first_.emplace(std::string_view(m->name.GetString(), m->name.GetStringLength()), &m->value);
+        }
+    }
+}
+
+const json_value& FirstMembers::operator()(const json_value& name) const
+{
+    if (first_.empty()) {
+        return object_.FindMember(name)->value;
+    }
+    return *first_.at(std::string_view(name.GetString(), name.GetStringLength()));
 }
 
 // ---- construction -------------------------------------------------------------------

@@ -8,6 +8,8 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -69,6 +71,26 @@ struct JsonContainerKey {
 // The compact JSON text of one value (no white space outside strings). A NaN or
 // infinite number cannot be written: the text stops just before it.
 std::string valueToString(const json_value& value);
+
+// Appends the compact JSON text of one value to `out`, exactly as valueToString writes it:
+// null, booleans, integers and strings without bytes to escape directly, anything else
+// through the same writer.
+void appendCompactText(std::string& out, const json_value& value);
+
+// The member an object shows under a name: the first member of that name, as the look-up
+// by name finds it (a repeated name shows its first value again). Objects of many members
+// get an index, so that looking up every member of one stays linear.
+class FirstMembers {
+public:
+    explicit FirstMembers(const json_value& object);
+
+    // The value for the name of one of the object's members.
+    const json_value& operator()(const json_value& name) const;
+
+private:
+    const json_value& object_;
+    std::unordered_map<std::string_view, const json_value*> first_;
+};
 
 // One owned JSON document with plain value semantics: every copy is a deep copy and the
 // document is never shared. Reading never converts between JSON types, except that null
