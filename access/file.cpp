@@ -107,11 +107,7 @@ bool write_all(int fd, const std::string& contents)
 
 std::string system_error_text(int error_number)
 {
-    std::string text;
-    if (!stoutkit::platform::error_text(static_cast<unsigned long>(error_number), text)) {
-        text = "unknown error (" + std::to_string(error_number) + ")";
-    }
-    return text;
+    return stoutkit::platform::errno_text(error_number);
 }
 
 namespace file {

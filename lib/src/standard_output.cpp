@@ -65,11 +65,9 @@ int report(int error, std::ostream& err, int code)
     if (error == 0) {
         return code;
     }
-    std::string text;
-    if (!stoutkit::platform::error_text(static_cast<unsigned long>(error), text)) {
-        text = "unknown error (" + std::to_string(error) + ")";
-    }
-    err << stoutkit::locale::format("error writing to standard output: {1}", text) << std::endl;
+    err << stoutkit::locale::format("error writing to standard output: {1}",
+                                    stoutkit::platform::errno_text(error))
+        << std::endl;
     return 1;
 }
 

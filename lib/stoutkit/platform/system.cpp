@@ -35,6 +35,15 @@ bool error_text(unsigned long code, std::string& text)
     return true;
 }
 
+std::string errno_text(int error_number)
+{
+    std::string text;
+    if (!error_text(static_cast<unsigned long>(error_number), text)) {
+        text = "unknown error (" + std::to_string(error_number) + ")";
+    }
+    return text;
+}
+
 bool programdata_folder(std::string& path, unsigned long& error)
 {
     const char* value = std::getenv("PROGRAMDATA");

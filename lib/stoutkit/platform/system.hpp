@@ -15,6 +15,9 @@ void set_last_error(unsigned long code);
 // trailing line end. False and `text` untouched when the library has no text for the code.
 bool error_text(unsigned long code, std::string& text);
 
+// The C library's text for an errno value, or "unknown error (<value>)" when it has none.
+std::string errno_text(int error_number);
+
 // The machine-wide ProgramData folder: the PROGRAMDATA environment variable when it is set,
 // the folder fixed at build time when it is not. A set but empty value (ENOENT) or one that
 // is not an absolute path (EINVAL) is refused: false, the code in `error` and as the last

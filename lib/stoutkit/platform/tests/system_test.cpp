@@ -70,6 +70,13 @@ TEST(error_text, comes_from_the_c_library)
     }
 }
 
+TEST(errno_text, falls_back_to_the_number)
+{
+    EXPECT_EQ(errno_text(ENOSPC), "No space left on device");
+    EXPECT_EQ(errno_text(4000), "unknown error (4000)");
+    EXPECT_EQ(errno_text(-1), "unknown error (-1)");
+}
+
 TEST(last_error, is_errno)
 {
     errno = ENOENT;
