@@ -670,9 +670,7 @@ public:
     // thrown by an action leaves this function.
     int mustangle() {
         if (!parsed_) return 1;
-        bool any_action = false;
-        for (const auto& context : context_mgr_) any_action = any_action || (context && context->action);
-        if (!any_action) {
+        if (getFirstActionContextIdx() == NO_CONTEXT_IDX) {
             ::Mustangler::std::cout << "No action specified. See \"" << app_name_
                                     << " --help\" for available actions." << ::std::endl;
             return 0;

@@ -54,22 +54,29 @@ int reportError(RunPrinterBase& printer, const Color& color, const client_error&
     return reportError(printer, color, error, message, boost::nowide::cerr);
 }
 
-void waitBetweenPasses(JobPrinterBase& printer, bool script_mode, int delay_ms)
+namespace {
+
+// The spinner draws through a printer or on a stream.
+template <typename Target>
+void wait(Target& target, bool script_mode, int delay_ms)
 {
     if (script_mode) {
         boost::this_thread::sleep_for(boost::chrono::milliseconds(delay_ms));
     } else {
-        Util::spinner(printer, SPINNER_FRAMES, delay_ms);
+        Util::spinner(target, SPINNER_FRAMES, delay_ms);
     }
+}
+
+}  // namespace
+
+void waitBetweenPasses(JobPrinterBase& printer, bool script_mode, int delay_ms)
+{
+    wait(printer, script_mode, delay_ms);
 }
 
 void waitBetweenPasses(std::ostream& out, bool script_mode, int delay_ms)
 {
-    if (script_mode) {
-        boost::this_thread::sleep_for(boost::chrono::milliseconds(delay_ms));
-    } else {
-        Util::spinner(out, SPINNER_FRAMES, delay_ms);
-    }
+    wait(out, script_mode, delay_ms);
 }
 
 NodesReader nodesReader(client& api, const std::string& nodes_url)
