@@ -22,6 +22,14 @@ namespace tarvik_fuzz {
 // Argument lists longer than this say nothing new.
 const size_t MAX_ARGUMENTS = 64;
 
+// Whether the flag's value names a file to read ("@" and the file name). The run checks
+// leave such command lines out, so that no input reads this machine's files.
+inline bool reads_a_file(Mustangler::Mustangler& cli, const char* flag)
+{
+    const auto value = cli.getFlagValue<std::string>(flag);
+    return !value.empty() && value[0] == '@';
+}
+
 using ToolDefinition = void (*)(Mustangler::Mustangler&, DeployerClient::Configuration&);
 using RunCheck = void (*)(Mustangler::Mustangler&, const DeployerClient::Configuration&);
 

@@ -25,20 +25,9 @@ namespace {
 using DeployerClient::Configuration;
 using stoutkit::json_container::JsonContainer;
 
-bool readsAFile(Mustangler::Mustangler& cli)
-{
-    for (const char* flag : {"nodes", "query"}) {
-        const auto value = cli.getFlagValue<std::string>(flag);
-        if (!value.empty() && value[0] == '@') {
-            return true;
-        }
-    }
-    return false;
-}
-
 void runTarget(Mustangler::Mustangler& cli, const Configuration& cfg)
 {
-    if (readsAFile(cli)) {
+    if (tarvik_fuzz::reads_a_file(cli, "nodes") || tarvik_fuzz::reads_a_file(cli, "query")) {
         return;
     }
     DeployerClient::Scope scope;
@@ -49,7 +38,7 @@ void runTarget(Mustangler::Mustangler& cli, const Configuration& cfg)
     }
     const JsonContainer body = DeployerClient::Job::Run::build_body(cfg, scope);
     // The body is sent as compact JSON text: it must read back.
-    TARVIK_FUZZ_CHECK(tarvik_fuzz::same_json(JsonContainer(body.toString()).getRaw(), body.getRaw()));
+    TARVIK_FUZZ_CHECK(tarvik_fuzz::reads_back(body));
 }
 
 }  // namespace

@@ -29,16 +29,10 @@ using DeployerClient::Configuration;
 using stoutkit::json_container::DataType;
 using stoutkit::json_container::JsonContainer;
 
-bool readsAFile(Mustangler::Mustangler& cli, const char* flag)
-{
-    const auto value = cli.getFlagValue<std::string>(flag);
-    return !value.empty() && value[0] == '@';
-}
-
 // As the run action reads its command line, up to the body it would send.
 void runAction(Mustangler::Mustangler& cli, const Configuration& cfg)
 {
-    if (readsAFile(cli, "params")) {
+    if (tarvik_fuzz::reads_a_file(cli, "params")) {
         return;
     }
     // The argument check of the parse has refused an empty list.
@@ -59,7 +53,7 @@ void runAction(Mustangler::Mustangler& cli, const Configuration& cfg)
     const JsonContainer body = DeployerClient::Plan::Run::build_body(cfg, action);
     TARVIK_FUZZ_CHECK(body.get<std::string>("plan_name") == args.front());
     // The body is sent as compact JSON text: it must read back.
-    TARVIK_FUZZ_CHECK(tarvik_fuzz::same_json(JsonContainer(body.toString()).getRaw(), body.getRaw()));
+    TARVIK_FUZZ_CHECK(tarvik_fuzz::reads_back(body));
 }
 
 }  // namespace

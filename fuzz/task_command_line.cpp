@@ -30,17 +30,12 @@ using DeployerClient::Configuration;
 using stoutkit::json_container::DataType;
 using stoutkit::json_container::JsonContainer;
 
-bool readsAFile(Mustangler::Mustangler& cli, const char* flag)
-{
-    const auto value = cli.getFlagValue<std::string>(flag);
-    return !value.empty() && value[0] == '@';
-}
-
 // As the run action reads its command line (the target's errors first), up to the body
 // it would send.
 void runAction(Mustangler::Mustangler& cli, const Configuration& cfg)
 {
-    if (readsAFile(cli, "nodes") || readsAFile(cli, "query") || readsAFile(cli, "params")) {
+    if (tarvik_fuzz::reads_a_file(cli, "nodes") || tarvik_fuzz::reads_a_file(cli, "query") ||
+        tarvik_fuzz::reads_a_file(cli, "params")) {
         return;
     }
     DeployerClient::Scope scope;
@@ -68,7 +63,7 @@ void runAction(Mustangler::Mustangler& cli, const Configuration& cfg)
     const JsonContainer body = DeployerClient::Task::Run::build_body(cfg, scope, action);
     TARVIK_FUZZ_CHECK(body.get<std::string>("task") == args.front());
     // The body is sent as compact JSON text: it must read back.
-    TARVIK_FUZZ_CHECK(tarvik_fuzz::same_json(JsonContainer(body.toString()).getRaw(), body.getRaw()));
+    TARVIK_FUZZ_CHECK(tarvik_fuzz::reads_back(body));
 }
 
 }  // namespace

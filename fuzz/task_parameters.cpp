@@ -93,6 +93,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         checkValue(params, entry.first, entry.second);
     }
     // The parameters are sent as compact JSON text: it must read back.
-    TARVIK_FUZZ_CHECK(tarvik_fuzz::same_json(JsonContainer(params.toString()).getRaw(), params.getRaw()));
+    TARVIK_FUZZ_CHECK(tarvik_fuzz::reads_back(params));
     return 0;
 }
