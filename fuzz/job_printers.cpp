@@ -7,6 +7,7 @@
 // does, must parse back.
 
 #include "fuzz/fuzz_support.hpp"
+#include "fuzz/json_input.hpp"
 
 #include "job/detail_printers.hpp"
 #include "job/list_printers.hpp"
@@ -26,19 +27,9 @@
 namespace {
 
 using namespace DeployerClient::Job;
-using stoutkit::json_container::DataType;
 using stoutkit::json_container::JsonContainer;
 
 using Path = std::vector<stoutkit::json_container::JsonContainerKey>;
-
-// A member of the input; an absent or null one is the empty value given.
-JsonContainer member(const JsonContainer& input, const char* name, const char* empty = "{}")
-{
-    if (!input.includes(name) || input.type(name) == DataType::Null) {
-        return JsonContainer(std::string(empty));
-    }
-    return input.get<JsonContainer>(name);
-}
 
 void expectDocument(const std::string& text)
 {
@@ -98,22 +89,17 @@ bool list(Show::JobListPrinter& printer, const JsonContainer& jobs)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static tarvik_fuzz::null_stream discard;
-    JsonContainer input;
-    try {
-        input = JsonContainer(tarvik_fuzz::text(data, size));
-    } catch (const stoutkit::json_container::data_parse_error&) {
+    const auto input = tarvik_fuzz::object_input(data, size);
+    if (!input) {
         return 0;
     }
-    if (input.type() != DataType::Object) {
-        return 0;
-    }
-    const JsonContainer job = member(input, "job");
-    const JsonContainer nodes = member(input, "nodes");
-    const JsonContainer events = member(input, "events", "[]");
-    const JsonContainer jobs = member(input, "jobs", "[]");
+    const JsonContainer job = tarvik_fuzz::member(*input, "job");
+    const JsonContainer nodes = tarvik_fuzz::member(*input, "nodes");
+    const JsonContainer events = tarvik_fuzz::member(*input, "events", "[]");
+    const JsonContainer jobs = tarvik_fuzz::member(*input, "jobs", "[]");
     bool noop = false;
     try {
-        noop = input.getWithDefault<bool>("noop", false);
+        noop = input->getWithDefault<bool>("noop", false);
     } catch (const stoutkit::json_container::data_error&) {
     }
 
