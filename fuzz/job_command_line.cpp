@@ -27,16 +27,11 @@ using stoutkit::json_container::JsonContainer;
 
 void runTarget(Mustangler::Mustangler& cli, const Configuration& cfg)
 {
-    if (tarvik_fuzz::reads_a_file(cli, "nodes") || tarvik_fuzz::reads_a_file(cli, "query")) {
+    const auto scope = tarvik_fuzz::read_target(cli, cfg);
+    if (!scope) {
         return;
     }
-    DeployerClient::Scope scope;
-    try {
-        scope.set_scope(cli, cfg);
-    } catch (const Mustangler::flag_validation_error&) {
-        return;
-    }
-    const JsonContainer body = DeployerClient::Job::Run::build_body(cfg, scope);
+    const JsonContainer body = DeployerClient::Job::Run::build_body(cfg, *scope);
     // The body is sent as compact JSON text: it must read back.
     TARVIK_FUZZ_CHECK(tarvik_fuzz::reads_back(body));
 }

@@ -33,14 +33,11 @@ using stoutkit::json_container::JsonContainer;
 // it would send.
 void runAction(Mustangler::Mustangler& cli, const Configuration& cfg)
 {
-    if (tarvik_fuzz::reads_a_file(cli, "nodes") || tarvik_fuzz::reads_a_file(cli, "query") ||
-        tarvik_fuzz::reads_a_file(cli, "params")) {
+    if (tarvik_fuzz::reads_a_file(cli, "params")) {
         return;
     }
-    DeployerClient::Scope scope;
-    try {
-        scope.set_scope(cli, cfg);
-    } catch (const Mustangler::flag_validation_error&) {
+    const auto scope = tarvik_fuzz::read_target(cli, cfg);
+    if (!scope) {
         return;
     }
 
@@ -50,7 +47,7 @@ void runAction(Mustangler::Mustangler& cli, const Configuration& cfg)
         return;
     }
 
-    const JsonContainer body = DeployerClient::Task::Run::build_body(cfg, scope, *action);
+    const JsonContainer body = DeployerClient::Task::Run::build_body(cfg, *scope, *action);
     TARVIK_FUZZ_CHECK(body.get<std::string>("task") == args.front());
     // The body is sent as compact JSON text: it must read back.
     TARVIK_FUZZ_CHECK(tarvik_fuzz::reads_back(body));
