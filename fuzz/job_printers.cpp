@@ -18,7 +18,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <exception>
 #include <sstream>
 #include <string>
@@ -30,16 +29,6 @@ using namespace DeployerClient::Job;
 using stoutkit::json_container::JsonContainer;
 
 using Path = std::vector<stoutkit::json_container::JsonContainerKey>;
-
-void expectDocument(const std::string& text)
-{
-    try {
-        JsonContainer parsed(text);
-    } catch (const stoutkit::json_container::data_parse_error&) {
-        std::fprintf(stderr, "The printer wrote a document that does not parse:\n%s\n", text.c_str());
-        TARVIK_FUZZ_CHECK(false && "JSON output parses back");
-    }
-}
 
 // As the deploy run drives its printer: the job's name before the header, the state after
 // it, every event, then the footer with the node list; any failure closes the output.
@@ -109,7 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::ostringstream out;
         Run::JsonJobPrinter json(out);
         run(json, job, events, nodes, noop);
-        expectDocument(out.str());
+        tarvik_fuzz::expect_json(out.str());
     }
     {
         Show::DefaultDeployJobDetailPrinter deploy(true, discard);
@@ -119,12 +108,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::ostringstream deploy_out;
         Show::JsonDeployJobDetailPrinter json_deploy(deploy_out);
         if (show(json_deploy, job, nodes)) {
-            expectDocument(deploy_out.str());
+            tarvik_fuzz::expect_json(deploy_out.str());
         }
         std::ostringstream task_out;
         Show::JsonTaskJobDetailPrinter json_task(task_out);
         if (show(json_task, job, nodes)) {
-            expectDocument(task_out.str());
+            tarvik_fuzz::expect_json(task_out.str());
         }
     }
     {
@@ -133,7 +122,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::ostringstream out;
         Show::JsonJobListPrinter json(out);
         if (list(json, jobs)) {
-            expectDocument(out.str());
+            tarvik_fuzz::expect_json(out.str());
         }
     }
     return 0;

@@ -2,7 +2,8 @@
 
 // The start shared by the harnesses whose input is one JSON object of named members (the
 // service replies of the printer harnesses, the event pages of the plan run): the input
-// read as that object, and its members with an empty value for those it leaves out.
+// read as that object, and its members with an empty value for those it leaves out; and,
+// for the printer harnesses, the JSON document a printer wrote, read back.
 
 #include "fuzz/fuzz_support.hpp"
 
@@ -10,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <string>
 
@@ -42,6 +44,21 @@ inline stoutkit::json_container::JsonContainer member(
         return stoutkit::json_container::JsonContainer(std::string(empty));
     }
     return input.get<stoutkit::json_container::JsonContainer>(name);
+}
+
+// The JSON document a printer wrote, parsed. A document that does not parse is a fault: it
+// is shown on standard error and the check fails.
+inline stoutkit::json_container::JsonContainer expect_json(const std::string& text)
+{
+    stoutkit::json_container::JsonContainer parsed;
+    try {
+        parsed = stoutkit::json_container::JsonContainer(text);
+    } catch (const stoutkit::json_container::data_parse_error&) {
+        std::fprintf(stderr, "The printer wrote a document that does not parse:\n%s\n",
+                     text.c_str());
+        TARVIK_FUZZ_CHECK(false && "JSON output parses back");
+    }
+    return parsed;
 }
 
 }  // namespace tarvik_fuzz

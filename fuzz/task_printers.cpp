@@ -17,7 +17,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <exception>
 #include <sstream>
 #include <string>
@@ -55,13 +54,7 @@ bool run(JobPrinter& printer, const JsonContainer& job, const JsonContainer& eve
 
 void expectDocument(const std::string& text, bool failed)
 {
-    JsonContainer parsed;
-    try {
-        parsed = JsonContainer(text);
-    } catch (const stoutkit::json_container::data_parse_error&) {
-        std::fprintf(stderr, "The printer wrote a document that does not parse:\n%s\n", text.c_str());
-        TARVIK_FUZZ_CHECK(false && "JSON output parses back");
-    }
+    const JsonContainer parsed = tarvik_fuzz::expect_json(text);
     TARVIK_FUZZ_CHECK(parsed.type() == DataType::Object);
     TARVIK_FUZZ_CHECK(parsed.includes("error") == failed);
 }
