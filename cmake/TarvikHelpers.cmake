@@ -121,6 +121,9 @@ function(tarvik_add_fuzzer name)
   elseif(TARVIK_TESTS)
     set(target fuzz_replay_${name})
     add_executable(${target} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/fuzz/replay_main.cpp)
+    # The replay main walks the corpus folder with Boost.Filesystem; the harnesses need
+    # nothing of it.
+    target_link_libraries(${target} PRIVATE Boost::filesystem)
     add_test(NAME ${target} COMMAND ${target} "${corpus}")
     set_tests_properties(${target} PROPERTIES
       ENVIRONMENT "LC_ALL=C.UTF-8;TZ=UTC"

@@ -6,14 +6,17 @@
 // when the first action is "run", to the harness's own check of what the run action reads.
 // As in the programs, the option copy and the run action read the flags and arguments of
 // the first action, the one that runs. Validation errors are the expected refusals.
+// Below the driver: pieces that the harnesses' run checks share.
 
 #include "fuzz/fuzz_support.hpp"
 
 #include "cli/mustangler.hpp"
 #include "lib/src/configuration.hpp"
+#include "lib/src/scope.hpp"
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -76,6 +79,33 @@ inline void run_command_line(const uint8_t* data, size_t size, const char* progr
     if (!actions.empty() && actions.front() == "run") {
         check_run(cli, cfg);
     }
+}
+
+// Whether the flag's value names a file to read ("@" and the file name). The run checks
+// leave such command lines out, so that no input reads this machine's files.
+inline bool reads_a_file(Mustangler::Mustangler& cli, const char* flag)
+{
+    const auto value = cli.getFlagValue<std::string>(flag);
+    return !value.empty() && value[0] == '@';
+}
+
+// The run's target, read from the target flags as the run action reads it. Nothing when
+// "nodes" or "query" names a file (left out, as above) or when the flags are refused, the
+// expected refusal.
+inline std::optional<DeployerClient::Scope> read_target(Mustangler::Mustangler& cli,
+                                                        const DeployerClient::Configuration& cfg)
+{
+    std::optional<DeployerClient::Scope> scope;
+    if (reads_a_file(cli, "nodes") || reads_a_file(cli, "query")) {
+        return scope;
+    }
+    scope.emplace();
+    try {
+        scope->set_scope(cli, cfg);
+    } catch (const Mustangler::flag_validation_error&) {
+        scope.reset();
+    }
+    return scope;
 }
 
 }  // namespace tarvik_fuzz

@@ -25,31 +25,15 @@ namespace {
 using DeployerClient::Configuration;
 using stoutkit::json_container::JsonContainer;
 
-bool readsAFile(Mustangler::Mustangler& cli)
-{
-    for (const char* flag : {"nodes", "query"}) {
-        const auto value = cli.getFlagValue<std::string>(flag);
-        if (!value.empty() && value[0] == '@') {
-            return true;
-        }
-    }
-    return false;
-}
-
 void runTarget(Mustangler::Mustangler& cli, const Configuration& cfg)
 {
-    if (readsAFile(cli)) {
+    const auto scope = tarvik_fuzz::read_target(cli, cfg);
+    if (!scope) {
         return;
     }
-    DeployerClient::Scope scope;
-    try {
-        scope.set_scope(cli, cfg);
-    } catch (const Mustangler::flag_validation_error&) {
-        return;
-    }
-    const JsonContainer body = DeployerClient::Job::Run::build_body(cfg, scope);
+    const JsonContainer body = DeployerClient::Job::Run::build_body(cfg, *scope);
     // The body is sent as compact JSON text: it must read back.
-    TARVIK_FUZZ_CHECK(tarvik_fuzz::same_json(JsonContainer(body.toString()).getRaw(), body.getRaw()));
+    TARVIK_FUZZ_CHECK(tarvik_fuzz::reads_back(body));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 // does, must parse back.
 
 #include "fuzz/fuzz_support.hpp"
+#include "fuzz/json_input.hpp"
 
 #include "job/detail_printers.hpp"
 #include "job/list_printers.hpp"
@@ -17,7 +18,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <exception>
 #include <sstream>
 #include <string>
@@ -26,29 +26,9 @@
 namespace {
 
 using namespace DeployerClient::Job;
-using stoutkit::json_container::DataType;
 using stoutkit::json_container::JsonContainer;
 
 using Path = std::vector<stoutkit::json_container::JsonContainerKey>;
-
-// A member of the input; an absent or null one is the empty value given.
-JsonContainer member(const JsonContainer& input, const char* name, const char* empty = "{}")
-{
-    if (!input.includes(name) || input.type(name) == DataType::Null) {
-        return JsonContainer(std::string(empty));
-    }
-    return input.get<JsonContainer>(name);
-}
-
-void expectDocument(const std::string& text)
-{
-    try {
-        JsonContainer parsed(text);
-    } catch (const stoutkit::json_container::data_parse_error&) {
-        std::fprintf(stderr, "The printer wrote a document that does not parse:\n%s\n", text.c_str());
-        TARVIK_FUZZ_CHECK(false && "JSON output parses back");
-    }
-}
 
 // As the deploy run drives its printer: the job's name before the header, the state after
 // it, every event, then the footer with the node list; any failure closes the output.
@@ -98,22 +78,17 @@ bool list(Show::JobListPrinter& printer, const JsonContainer& jobs)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static tarvik_fuzz::null_stream discard;
-    JsonContainer input;
-    try {
-        input = JsonContainer(tarvik_fuzz::text(data, size));
-    } catch (const stoutkit::json_container::data_parse_error&) {
+    const auto input = tarvik_fuzz::object_input(data, size);
+    if (!input) {
         return 0;
     }
-    if (input.type() != DataType::Object) {
-        return 0;
-    }
-    const JsonContainer job = member(input, "job");
-    const JsonContainer nodes = member(input, "nodes");
-    const JsonContainer events = member(input, "events", "[]");
-    const JsonContainer jobs = member(input, "jobs", "[]");
+    const JsonContainer job = tarvik_fuzz::member(*input, "job");
+    const JsonContainer nodes = tarvik_fuzz::member(*input, "nodes");
+    const JsonContainer events = tarvik_fuzz::member(*input, "events", "[]");
+    const JsonContainer jobs = tarvik_fuzz::member(*input, "jobs", "[]");
     bool noop = false;
     try {
-        noop = input.getWithDefault<bool>("noop", false);
+        noop = input->getWithDefault<bool>("noop", false);
     } catch (const stoutkit::json_container::data_error&) {
     }
 
@@ -123,7 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::ostringstream out;
         Run::JsonJobPrinter json(out);
         run(json, job, events, nodes, noop);
-        expectDocument(out.str());
+        tarvik_fuzz::expect_json(out.str());
     }
     {
         Show::DefaultDeployJobDetailPrinter deploy(true, discard);
@@ -133,12 +108,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::ostringstream deploy_out;
         Show::JsonDeployJobDetailPrinter json_deploy(deploy_out);
         if (show(json_deploy, job, nodes)) {
-            expectDocument(deploy_out.str());
+            tarvik_fuzz::expect_json(deploy_out.str());
         }
         std::ostringstream task_out;
         Show::JsonTaskJobDetailPrinter json_task(task_out);
         if (show(json_task, job, nodes)) {
-            expectDocument(task_out.str());
+            tarvik_fuzz::expect_json(task_out.str());
         }
     }
     {
@@ -147,7 +122,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::ostringstream out;
         Show::JsonJobListPrinter json(out);
         if (list(json, jobs)) {
-            expectDocument(out.str());
+            tarvik_fuzz::expect_json(out.str());
         }
     }
     return 0;

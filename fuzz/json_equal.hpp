@@ -80,4 +80,12 @@ inline bool same_json(const stoutkit::json_container::json_value& a,
     return true;  // null, true, false: the type says it all
 }
 
+// Whether the value's compact JSON text, the form in which the tools send a document, reads
+// back as the same value.
+inline bool reads_back(const stoutkit::json_container::JsonContainer& value)
+{
+    return same_json(stoutkit::json_container::JsonContainer(value.toString()).getRaw(),
+                     value.getRaw());
+}
+
 }  // namespace tarvik_fuzz

@@ -14,6 +14,7 @@
 
 #include "fuzz/fuzz_support.hpp"
 #include "fuzz/json_equal.hpp"
+#include "fuzz/json_input.hpp"
 
 #include "lib/src/api.hpp"
 #include "lib/src/color.hpp"
@@ -48,15 +49,6 @@ const std::map<std::string, std::string> LABELS = {
     {"apply_start", "apply"},
     {"apply_prep_start", "apply_prep"},
 };
-
-// A member of the input; an absent or null one is the empty value given.
-JsonContainer member(const JsonContainer& input, const char* name, const char* empty)
-{
-    if (!input.includes(name) || input.type(name) == DataType::Null) {
-        return JsonContainer(std::string(empty));
-    }
-    return input.get<JsonContainer>(name);
-}
 
 // The pretty result between the empty line and the line end reads back as the result.
 void checkResult(const JsonContainer& event, const std::string& out)
@@ -151,17 +143,12 @@ bool handle(const JsonContainer& event, const JsonContainer& job)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    JsonContainer input;
-    try {
-        input = JsonContainer(tarvik_fuzz::text(data, size));
-    } catch (const stoutkit::json_container::data_parse_error&) {
+    const auto input = tarvik_fuzz::object_input(data, size);
+    if (!input) {
         return 0;
     }
-    if (input.type() != DataType::Object) {
-        return 0;
-    }
-    const JsonContainer pages = member(input, "pages", "[]");
-    const JsonContainer job = member(input, "job", "{}");
+    const JsonContainer pages = tarvik_fuzz::member(*input, "pages", "[]");
+    const JsonContainer job = tarvik_fuzz::member(*input, "job", "{}");
     if (pages.type() != DataType::Array) {
         return 0;
     }

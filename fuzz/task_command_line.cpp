@@ -6,6 +6,7 @@
 // expected refusals; a target or parameters read from a file ("@...") are left out, so
 // that no input reads this machine's files.
 
+#include "fuzz/action.hpp"
 #include "fuzz/command_line.hpp"
 #include "fuzz/fuzz_support.hpp"
 #include "fuzz/json_equal.hpp"
@@ -20,55 +21,36 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace {
 
 using DeployerClient::Configuration;
-using stoutkit::json_container::DataType;
 using stoutkit::json_container::JsonContainer;
-
-bool readsAFile(Mustangler::Mustangler& cli, const char* flag)
-{
-    const auto value = cli.getFlagValue<std::string>(flag);
-    return !value.empty() && value[0] == '@';
-}
 
 // As the run action reads its command line (the target's errors first), up to the body
 // it would send.
 void runAction(Mustangler::Mustangler& cli, const Configuration& cfg)
 {
-    if (readsAFile(cli, "nodes") || readsAFile(cli, "query") || readsAFile(cli, "params")) {
+    if (tarvik_fuzz::reads_a_file(cli, "params")) {
         return;
     }
-    DeployerClient::Scope scope;
-    try {
-        scope.set_scope(cli, cfg);
-    } catch (const Mustangler::flag_validation_error&) {
+    const auto scope = tarvik_fuzz::read_target(cli, cfg);
+    if (!scope) {
         return;
     }
 
-    // The argument check of the parse has refused an empty list.
     const auto args = cli.getActionArguments();
-    TARVIK_FUZZ_CHECK(!args.empty());
-    DeployerClient::Action action;
-    try {
-        action.set_action(cli, args);
-    } catch (const Mustangler::flag_validation_error&) {
-        return;
-    } catch (const std::runtime_error& e) {
-        TARVIK_FUZZ_CHECK(std::string(e.what()).compare(0, 21, "Param Parsing Error: ") == 0);
+    const auto action = tarvik_fuzz::check_action(cli, args);
+    if (!action) {
         return;
     }
-    TARVIK_FUZZ_CHECK(action.get_task() == args.front());
-    TARVIK_FUZZ_CHECK(action.get_params().type() == DataType::Object);
 
-    const JsonContainer body = DeployerClient::Task::Run::build_body(cfg, scope, action);
+    const JsonContainer body = DeployerClient::Task::Run::build_body(cfg, *scope, *action);
     TARVIK_FUZZ_CHECK(body.get<std::string>("task") == args.front());
     // The body is sent as compact JSON text: it must read back.
-    TARVIK_FUZZ_CHECK(tarvik_fuzz::same_json(JsonContainer(body.toString()).getRaw(), body.getRaw()));
+    TARVIK_FUZZ_CHECK(tarvik_fuzz::reads_back(body));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // words after the task name. Each word is refused with the "Param Parsing Error" or stored
 // under its name with a type that holds exactly what was typed.
 
+#include "fuzz/action.hpp"
 #include "fuzz/fuzz_support.hpp"
 #include "fuzz/json_equal.hpp"
 
@@ -75,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     try {
         action.set_params_from_args(words.begin(), words.end());
     } catch (const std::runtime_error& e) {
-        TARVIK_FUZZ_CHECK(std::string(e.what()).compare(0, 21, "Param Parsing Error: ") == 0);
+        TARVIK_FUZZ_CHECK(tarvik_fuzz::param_parsing_error(e));
         return 0;
     }
 
@@ -93,6 +94,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         checkValue(params, entry.first, entry.second);
     }
     // The parameters are sent as compact JSON text: it must read back.
-    TARVIK_FUZZ_CHECK(tarvik_fuzz::same_json(JsonContainer(params.toString()).getRaw(), params.getRaw()));
+    TARVIK_FUZZ_CHECK(tarvik_fuzz::reads_back(params));
     return 0;
 }

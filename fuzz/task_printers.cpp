@@ -7,6 +7,7 @@
 // "error" member exactly when the run failed.
 
 #include "fuzz/fuzz_support.hpp"
+#include "fuzz/json_input.hpp"
 
 #include "lib/src/api.hpp"
 #include "lib/src/run_printer_base.hpp"
@@ -16,7 +17,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <exception>
 #include <sstream>
 #include <string>
@@ -29,15 +29,6 @@ using stoutkit::json_container::DataType;
 using stoutkit::json_container::JsonContainer;
 
 using Path = std::vector<stoutkit::json_container::JsonContainerKey>;
-
-// A member of the input; an absent or null one is the empty value given.
-JsonContainer member(const JsonContainer& input, const char* name, const char* empty = "{}")
-{
-    if (!input.includes(name) || input.type(name) == DataType::Null) {
-        return JsonContainer(std::string(empty));
-    }
-    return input.get<JsonContainer>(name);
-}
 
 // As the task run drives its printer: the job's name before the header, the state after
 // it, every event, then the footer with the node list; any failure closes the output.
@@ -63,13 +54,7 @@ bool run(JobPrinter& printer, const JsonContainer& job, const JsonContainer& eve
 
 void expectDocument(const std::string& text, bool failed)
 {
-    JsonContainer parsed;
-    try {
-        parsed = JsonContainer(text);
-    } catch (const stoutkit::json_container::data_parse_error&) {
-        std::fprintf(stderr, "The printer wrote a document that does not parse:\n%s\n", text.c_str());
-        TARVIK_FUZZ_CHECK(false && "JSON output parses back");
-    }
+    const JsonContainer parsed = tarvik_fuzz::expect_json(text);
     TARVIK_FUZZ_CHECK(parsed.type() == DataType::Object);
     TARVIK_FUZZ_CHECK(parsed.includes("error") == failed);
 }
@@ -79,18 +64,13 @@ void expectDocument(const std::string& text, bool failed)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static tarvik_fuzz::null_stream discard;
-    JsonContainer input;
-    try {
-        input = JsonContainer(tarvik_fuzz::text(data, size));
-    } catch (const stoutkit::json_container::data_parse_error&) {
+    const auto input = tarvik_fuzz::object_input(data, size);
+    if (!input) {
         return 0;
     }
-    if (input.type() != DataType::Object) {
-        return 0;
-    }
-    const JsonContainer job = member(input, "job");
-    const JsonContainer events = member(input, "events", "[]");
-    const JsonContainer nodes = member(input, "nodes");
+    const JsonContainer job = tarvik_fuzz::member(*input, "job");
+    const JsonContainer events = tarvik_fuzz::member(*input, "events", "[]");
+    const JsonContainer nodes = tarvik_fuzz::member(*input, "nodes");
 
     DefaultJobPrinter human(true, discard);
     run(human, job, events, nodes);
