@@ -2,6 +2,7 @@
 
 #include "cli/mustangler.hpp"
 #include "lib/src/configuration.hpp"
+#include "lib/src/tests/tool_command_line.hpp"
 #include "lib/stoutkit/util/testing/scoped_env.hpp"
 #include "tests/support/expect_throw.hpp"
 
@@ -54,11 +55,8 @@ struct Tool {
 
     std::optional<int> prepare(Words words, Program::ParseErrors caught = Program::ParseErrors::All)
     {
-        words.insert(words.begin(), "tarvik-test");
-        std::vector<char*> argv;
-        for (auto& word : words) argv.push_back(word.data());
-        argv.push_back(nullptr);
-        return Program::prepare(static_cast<int>(words.size()), argv.data(), cli, cfg, caught,
+        testing::ArgumentVector args("tarvik-test", std::move(words));
+        return Program::prepare(args.argc(), args.argv(), cli, cfg, caught,
                                 [this](Mustangler::Mustangler& parser, Configuration& config) {
                                     Program::setGlobalOptsFromCLI(parser, config);
                                     if (parser.getParsedActions().empty() ||

@@ -1,6 +1,7 @@
 #pragma once
 
-// For the command-line tests of the programs: one command line taken through a tool's
+// For the command-line tests of the programs: argument vectors built from words, a command
+// line defined by a tool's initMG and parsed, and one command line taken through a tool's
 // start-up up to its action (the command line defined by the tool's initMG and parsed, the
 // configuration files read, the options copied by its setOptsFromCLI), in a fresh home
 // and ProgramData folder, with the framework's output captured.
@@ -27,9 +28,60 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace DeployerClient { namespace testing {
+
+// The argument vector of a command line: `program`, then `words`, then the null pointer
+// that ends it. Its pointers point into the words it holds, so it is never copied.
+class ArgumentVector {
+public:
+    ArgumentVector(std::string program, std::vector<std::string> words) : words_(std::move(words))
+    {
+        words_.insert(words_.begin(), std::move(program));
+        for (auto& word : words_) {
+            pointers_.push_back(word.data());
+        }
+        pointers_.push_back(nullptr);
+    }
+    ArgumentVector(const ArgumentVector&) = delete;
+    ArgumentVector& operator=(const ArgumentVector&) = delete;
+
+    int argc() const { return static_cast<int>(words_.size()); }
+    char** argv() { return pointers_.data(); }
+
+private:
+    std::vector<std::string> words_;
+    std::vector<char*> pointers_;
+};
+
+// The command line `initMG` defines, parsed from `words` (the arguments after the program
+// name) by the parser alone: no configuration file is read and no option copied. `code`
+// is the parser's result. The framework's output goes to `framework` while the object
+// lives; its destructor gives the output back to the stream it went to before.
+struct ParsedCommandLine {
+    ParsedCommandLine(const Program::Definition& initMG, std::vector<std::string> words)
+        : previous_(Mustangler::std::cout.stream()), args_("tarvik-tool", std::move(words))
+    {
+        Mustangler::std::cout.bind(framework);
+        initMG(cli, cfg);
+        code = cli.parse(args_.argc(), args_.argv());
+    }
+    ~ParsedCommandLine() { Mustangler::std::cout.bind(previous_); }
+
+    ParsedCommandLine(const ParsedCommandLine&) = delete;
+    ParsedCommandLine& operator=(const ParsedCommandLine&) = delete;
+
+    Mustangler::Mustangler cli;
+    Configuration cfg;
+    std::ostringstream framework;
+    int code = -1;
+
+private:
+    std::ostream& previous_;
+    ArgumentVector args_;
+};
 
 // Program::prepare for `words` (the arguments after the program name), every framework
 // error while parsing caught as the task and plan tools catch them. `code` is the exit code
@@ -39,14 +91,9 @@ struct ToolStartup {
                 std::vector<std::string> words)
     {
         initMG(cli, cfg);
-        words.insert(words.begin(), "tarvik-tool");
-        std::vector<char*> argv;
-        for (auto& word : words) {
-            argv.push_back(word.data());
-        }
-        argv.push_back(nullptr);
-        code = Program::prepare(static_cast<int>(words.size()), argv.data(), cli, cfg,
-                                Program::ParseErrors::All, setOptsFromCLI, err);
+        ArgumentVector args("tarvik-tool", std::move(words));
+        code = Program::prepare(args.argc(), args.argv(), cli, cfg, Program::ParseErrors::All,
+                                setOptsFromCLI, err);
     }
 
     Mustangler::Mustangler cli;
