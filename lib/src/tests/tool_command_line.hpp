@@ -6,11 +6,16 @@
 // configuration files read, the options copied by its setOptsFromCLI), in a fresh home
 // and ProgramData folder, with the framework's output captured.
 //
-//     TEST_F(ToolCommandLineTest, ...)
+//     class PlanCommandLineTest : public testing::ToolCommandLineTest {
+//     protected:
+//         PlanCommandLineTest() : ToolCommandLineTest(Plan::initMG, Plan::setOptsFromCLI) {}
+//     };
+//
+//     TEST_F(PlanCommandLineTest, ...)
 //     {
-//         ToolStartup startup(Plan::initMG, Plan::setOptsFromCLI, {"run", "myplan"});
-//         EXPECT_EQ(startup.code, std::nullopt);   // the action would run
-//         EXPECT_EQ(startup.cfg.description, "");
+//         const auto started = startup({"run", "myplan"});
+//         EXPECT_EQ(started.code, std::nullopt);   // the action would run
+//         EXPECT_EQ(started.cfg.description, "");
 //         EXPECT_EQ(output(), "");                  // the framework's output
 //     }
 
@@ -103,7 +108,9 @@ struct ToolStartup {
 };
 
 // A fresh home and ProgramData folder for the configuration files, and the framework's
-// output (help, version, its own messages) captured; all restored afterwards.
+// output (help, version, its own messages) captured; all restored afterwards. Built with a
+// tool's initMG and setOptsFromCLI, `startup(words)` takes a command line through that
+// tool's start-up.
 class ToolCommandLineTest : public ::testing::Test {
 protected:
     ToolCommandLineTest()
@@ -116,10 +123,22 @@ protected:
         boost::filesystem::create_directories(root_ / "home");
         Mustangler::std::cout.bind(out_);
     }
+    ToolCommandLineTest(Program::Definition initMG, Program::Definition setOptsFromCLI)
+        : ToolCommandLineTest()
+    {
+        initMG_ = std::move(initMG);
+        setOptsFromCLI_ = std::move(setOptsFromCLI);
+    }
     ~ToolCommandLineTest() override
     {
         Mustangler::std::cout.bind(std::cout);
         boost::filesystem::remove_all(root_);
+    }
+
+    // The tool's start-up for `words` (the arguments after the program name).
+    ToolStartup startup(std::vector<std::string> words) const
+    {
+        return ToolStartup(initMG_, setOptsFromCLI_, std::move(words));
     }
 
     // Writes the user's configuration file.
@@ -142,6 +161,10 @@ protected:
     stoutkit::util::testing::scoped_env programdata_;
     stoutkit::util::testing::scoped_env home_;
     std::ostringstream out_;
+
+private:
+    Program::Definition initMG_;
+    Program::Definition setOptsFromCLI_;
 };
 
 }}  // namespace DeployerClient::testing
