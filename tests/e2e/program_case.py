@@ -329,6 +329,11 @@ class ProgramTestCase(unittest.TestCase):
                 return value
         return None
 
+    def request_gaps(self, path):
+        """The seconds between each GET of `path` in this test's requests and the next."""
+        times = [r["time"] for r in self.requests() if r["method"] == "GET" and r["path"] == path]
+        return [later - earlier for earlier, later in zip(times, times[1:])]
+
     def assertPlainText(self, text):
         """Script-mode output: no escape bytes, no carriage returns."""
         self.assertNotIn(ESC, text)
@@ -338,6 +343,24 @@ class ProgramTestCase(unittest.TestCase):
         """Terminal output that shows every frame of the waiting spinner."""
         for frame in SPINNER_FRAMES:
             self.assertIn(frame, text)
+
+    def assertClientRequests(self, requests):
+        """The requests of one run as the client sends them: the first (the command) with
+        a JSON body, every one with the token and the client's User-Agent, all of them on
+        one connection."""
+        self.assertEqual(self.header(requests[0], "Content-Type"), "application/json")
+        for request in requests:
+            self.assertEqual(self.header(request, "X-Authentication"), TOKEN)
+            self.assertEqual(self.header(request, "User-Agent"), "VandrelClient/2.5.4")
+        self.assertEqual({r["conn"] for r in requests}, {requests[0]["conn"]})
+
+    def assertGapsNear(self, gaps, waits):
+        """Each gap (see `request_gaps`) against the wait at its place: no shorter than the
+        wait, less a little timer slack, and less than half a second longer, as a loaded
+        machine allows. Gaps past the last wait are not checked."""
+        for gap, wait in zip(gaps, waits):
+            self.assertGreaterEqual(gap, wait - 0.02, gaps)
+            self.assertLess(gap, wait + 0.5, gaps)
 
     # Reporting -------------------------------------------------------------------------
 
