@@ -2,6 +2,7 @@
 #include "job/run_printer.hpp"
 
 #include "lib/src/tests/console_trace.hpp"
+#include "lib/src/tests/nodes_reader.hpp"
 #include "lib/stoutkit/json_container/json_container.hpp"
 
 #include <gtest/gtest.h>
@@ -15,12 +16,9 @@ namespace {
 using DeployerClient::Job::Run::DefaultJobPrinter;
 using DeployerClient::Job::Run::JsonJobPrinter;
 using DeployerClient::NodesReader;
+using DeployerClient::testing::json;
+using DeployerClient::testing::nodes;
 using stoutkit::json_container::JsonContainer;
-
-JsonContainer json(const std::string& text)
-{
-    return JsonContainer(text);
-}
 
 JsonContainer job(const std::string& extra_options = "", const std::string& name = "\"81\"")
 {
@@ -37,20 +35,6 @@ const char* const FINISHED_WEB01 = R"({"type": "node_finished", "details": {"nod
                "report-url": "/reports/web01/81"}}})";
 const char* const SKIPPED_WEB02 = R"({"type": "node_skipped", "details": {"node": "web02",
     "detail": {"reason": "job_stopping"}}})";
-
-NodesReader nodes(const std::vector<std::string>& states, int* calls = nullptr)
-{
-    return [states, calls]() {
-        if (calls != nullptr) {
-            ++*calls;
-        }
-        std::vector<JsonContainer> items;
-        for (const auto& state : states) {
-            items.push_back(json(R"({"name": "n", "state": ")" + state + "\"}"));
-        }
-        return items;
-    };
-}
 
 TEST(RunJsonPrinter, WritesTheDocumentOfAStoppedRun)
 {

@@ -78,12 +78,7 @@ const char SHOW_HELP[] =
 
 class PlanCommandLineTest : public testing::ToolCommandLineTest {
 protected:
-    struct Startup : testing::ToolStartup {
-        explicit Startup(Words words)
-            : ToolStartup(Plan::initMG, Plan::setOptsFromCLI, std::move(words))
-        {
-        }
-    };
+    PlanCommandLineTest() : ToolCommandLineTest(Plan::initMG, Plan::setOptsFromCLI) {}
 };
 
 TEST_F(PlanCommandLineTest, HelpTextsAndVersionLine)
@@ -101,10 +96,10 @@ TEST_F(PlanCommandLineTest, HelpTextsAndVersionLine)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.words.front());
-        Startup startup(c.words);
-        EXPECT_EQ(startup.code, 0);
+        const auto started = startup(c.words);
+        EXPECT_EQ(started.code, 0);
         EXPECT_EQ(output(), c.output);
-        EXPECT_EQ(startup.err.str(), "");
+        EXPECT_EQ(started.err.str(), "");
     }
 }
 
@@ -135,9 +130,9 @@ TEST_F(PlanCommandLineTest, ErrorsWhileParsingAndCopying)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.err);
-        Startup startup(c.words);
-        EXPECT_EQ(startup.code, c.code);
-        EXPECT_EQ(startup.err.str(), c.err);
+        const auto started = startup(c.words);
+        EXPECT_EQ(started.code, c.code);
+        EXPECT_EQ(started.err.str(), c.err);
         EXPECT_EQ(output(), c.output);
     }
 }
@@ -197,9 +192,9 @@ TEST_F(PlanCommandLineTest, OptionCopy)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Startup startup(c.words);
-        ASSERT_EQ(startup.code, std::nullopt) << startup.err.str();
-        c.check(startup.cfg);
+        const auto started = startup(c.words);
+        ASSERT_EQ(started.code, std::nullopt) << started.err.str();
+        c.check(started.cfg);
         EXPECT_EQ(output(), "");
     }
 }

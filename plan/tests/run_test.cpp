@@ -1,9 +1,9 @@
 // The plan command body, from a parsed command line as the run action reads it.
 #include "plan/run.hpp"
 
-#include "cli/mustangler.hpp"
 #include "lib/src/color.hpp"
 #include "lib/src/configuration.hpp"
+#include "lib/src/tests/tool_command_line.hpp"
 #include "lib/stoutkit/json_container/json_container.hpp"
 #include "plan/plan.hpp"
 #include "task/action.hpp"
@@ -11,9 +11,9 @@
 
 #include <gtest/gtest.h>
 
-#include <iostream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -25,6 +25,7 @@ using DeployerClient::Plan::Run::build_body;
 using DeployerClient::Plan::Run::EventStep;
 using DeployerClient::Plan::Run::handlePlanEvent;
 using DeployerClient::Plan::Run::startedLine;
+using DeployerClient::testing::ParsedCommandLine;
 using stoutkit::json_container::data_key_error;
 using stoutkit::json_container::data_type_error;
 using stoutkit::json_container::JsonContainer;
@@ -35,23 +36,13 @@ using stoutkit::json_container::JsonContainer;
 std::string body(std::vector<std::string> words, const std::vector<std::string>& args,
                  void (*configure)(Configuration&))
 {
-    Mustangler::Mustangler cli;
-    std::ostringstream framework;
-    Mustangler::std::cout.bind(framework);
-    Configuration cfg;
-    DeployerClient::Plan::initMG(cli, cfg);
-    words.insert(words.begin(), "tarvik-plan");
-    std::vector<const char*> argv;
-    for (const auto& word : words) {
-        argv.push_back(word.c_str());
-    }
-    EXPECT_EQ(cli.parse(static_cast<int>(argv.size()), argv.data()), 0);
-    configure(cfg);
+    ParsedCommandLine parsed(DeployerClient::Plan::initMG, std::move(words));
+    EXPECT_EQ(parsed.code, 0);
+    configure(parsed.cfg);
 
     Action action;
-    action.set_action(cli, args);
-    Mustangler::std::cout.bind(std::cout);
-    return build_body(cfg, action).toString();
+    action.set_action(parsed.cli, args);
+    return build_body(parsed.cfg, action).toString();
 }
 
 TEST(PlanBody, MembersInTheServiceOrder)

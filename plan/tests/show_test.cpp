@@ -2,7 +2,7 @@
 // the requests sent, and the failures that are left to the tool's main.
 #include "plan/show.hpp"
 
-#include "task/tests/catalog_service.hpp"
+#include "lib/src/tests/catalog_service.hpp"
 #include "tests/support/expect_throw.hpp"
 
 #include <gtest/gtest.h>
@@ -12,11 +12,6 @@
 
 namespace DeployerClient { namespace Plan { namespace Show {
 namespace {
-
-std::string blanks(int n)
-{
-    return std::string(static_cast<size_t>(n), ' ');
-}
 
 // "b_plan" is not permitted. A default makes a parameter optional, also an empty or a
 // null one; plans have no noop part, whatever the metadata says.
@@ -38,18 +33,12 @@ class PlanShowTest : public DeployerClient::testing::CatalogServiceTest {
 protected:
     int list(std::string& out)
     {
-        std::ostringstream stream;
-        const int code = show(cfg_, stream);
-        out = stream.str();
-        return code;
+        return capture(out, [&](std::ostream& stream) { return show(cfg_, stream); });
     }
 
     int detail(const std::string& name, std::string& out)
     {
-        std::ostringstream stream;
-        const int code = showPlan(cfg_, name, stream);
-        out = stream.str();
-        return code;
+        return capture(out, [&](std::ostream& stream) { return showPlan(cfg_, name, stream); });
     }
 };
 

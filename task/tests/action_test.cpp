@@ -5,6 +5,7 @@
 #include "cli/mustangler.hpp"
 #include "lib/src/client_error.hpp"
 #include "lib/src/color.hpp"
+#include "lib/src/tests/tool_command_line.hpp"
 #include "lib/stoutkit/json_container/json_container.hpp"
 #include "lib/stoutkit/util/testing/scoped_env.hpp"
 #include "tests/support/expect_throw.hpp"
@@ -17,6 +18,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -164,12 +166,9 @@ protected:
             },
             nullptr, true);
         parser.defineActionFlag<std::string>("run", "params p", "", "", nullptr);
-        words.insert(words.begin(), {"tarvik task", "run"});
-        std::vector<const char*> argv;
-        for (const auto& w : words) {
-            argv.push_back(w.c_str());
-        }
-        ASSERT_EQ(parser.parse(static_cast<int>(argv.size()), argv.data()), 0);
+        words.insert(words.begin(), "run");
+        DeployerClient::testing::ArgumentVector args("tarvik task", std::move(words));
+        ASSERT_EQ(parser.parse(args.argc(), args.argv()), 0);
         ASSERT_EQ(parser.mustangle(), 0);
     }
 

@@ -4,12 +4,12 @@
 
 #include "lib/src/configuration.hpp"
 #include "lib/src/tests/console_trace.hpp"
+#include "lib/src/tests/nodes_reader.hpp"
 #include "lib/stoutkit/json_container/json_container.hpp"
 #include "tests/support/expect_throw.hpp"
 
 #include <gtest/gtest.h>
 
-#include <climits>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -21,15 +21,12 @@ using DeployerClient::NodesReader;
 using DeployerClient::Task::Run::DefaultJobPrinter;
 using DeployerClient::Task::Run::JobPrinter;
 using DeployerClient::Task::Run::JsonJobPrinter;
+using DeployerClient::testing::json;
+using DeployerClient::testing::nodes;
 using stoutkit::json_container::data_index_error;
 using stoutkit::json_container::data_key_error;
 using stoutkit::json_container::data_type_error;
 using stoutkit::json_container::JsonContainer;
-
-JsonContainer json(const std::string& text)
-{
-    return JsonContainer(text);
-}
 
 // A task job of two nodes whose last status entry is `state`, 69 seconds after the first.
 JsonContainer job(const std::string& state = "finished")
@@ -58,20 +55,6 @@ const char* const EVENTS[] = {
     R"({"type": "node", "details": {}})",
     R"({"type": "nodes_finished", "details": {"node": "web07"}})",
 };
-
-NodesReader nodes(const std::vector<std::string>& states, int* calls = nullptr)
-{
-    return [states, calls]() {
-        if (calls != nullptr) {
-            ++*calls;
-        }
-        std::vector<JsonContainer> items;
-        for (const auto& state : states) {
-            items.push_back(json(R"({"name": "n", "state": ")" + state + "\"}"));
-        }
-        return items;
-    };
-}
 
 void printRun(JobPrinter& printer, const std::string& state, const NodesReader& get_nodes)
 {

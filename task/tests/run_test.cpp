@@ -1,16 +1,16 @@
 // The task command body, from a parsed command line as the run action reads it.
 #include "task/run.hpp"
 
-#include "cli/mustangler.hpp"
 #include "lib/src/configuration.hpp"
 #include "lib/src/scope.hpp"
+#include "lib/src/tests/tool_command_line.hpp"
 #include "task/action.hpp"
 #include "task/task.hpp"
 
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -19,6 +19,7 @@ using DeployerClient::Action;
 using DeployerClient::Configuration;
 using DeployerClient::Scope;
 using DeployerClient::Task::Run::build_body;
+using DeployerClient::testing::ParsedCommandLine;
 
 // The body of "tarvik task <words>", with the target and the parameters read as the run
 // action reads them (`args`: the words the parser hands the action) and `configure`
@@ -26,25 +27,15 @@ using DeployerClient::Task::Run::build_body;
 std::string body(std::vector<std::string> words, const std::vector<std::string>& args,
                  void (*configure)(Configuration&))
 {
-    Mustangler::Mustangler cli;
-    std::ostringstream framework;
-    Mustangler::std::cout.bind(framework);
-    Configuration cfg;
-    DeployerClient::Task::initMG(cli, cfg);
-    words.insert(words.begin(), "tarvik-task");
-    std::vector<const char*> argv;
-    for (const auto& word : words) {
-        argv.push_back(word.c_str());
-    }
-    EXPECT_EQ(cli.parse(static_cast<int>(argv.size()), argv.data()), 0);
-    configure(cfg);
+    ParsedCommandLine parsed(DeployerClient::Task::initMG, std::move(words));
+    EXPECT_EQ(parsed.code, 0);
+    configure(parsed.cfg);
 
     Scope scope;
-    scope.set_scope(cli, cfg);
+    scope.set_scope(parsed.cli, parsed.cfg);
     Action action;
-    action.set_action(cli, args);
-    Mustangler::std::cout.bind(std::cout);
-    return build_body(cfg, scope, action).toString();
+    action.set_action(parsed.cli, args);
+    return build_body(parsed.cfg, scope, action).toString();
 }
 
 TEST(TaskBody, MembersInTheServiceOrder)

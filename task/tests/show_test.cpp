@@ -4,7 +4,7 @@
 
 #include "lib/src/client_error.hpp"
 #include "lib/src/tests/console_trace.hpp"
-#include "task/tests/catalog_service.hpp"
+#include "lib/src/tests/catalog_service.hpp"
 #include "tests/support/expect_throw.hpp"
 
 #include <gtest/gtest.h>
@@ -17,11 +17,6 @@ namespace {
 
 using stoutkit::json_container::data_key_error;
 using stoutkit::json_container::data_type_error;
-
-std::string blanks(int n)
-{
-    return std::string(static_cast<size_t>(n), ' ');
-}
 
 const char TARGET[] = "<[--nodes, -n <node-names>] | [--query, -q <'query'>]>";
 const char SHOW_ONE[] =
@@ -49,18 +44,12 @@ class TaskShowTest : public DeployerClient::testing::CatalogServiceTest {
 protected:
     int list(std::string& out)
     {
-        std::ostringstream stream;
-        const int code = show(cfg_, stream);
-        out = stream.str();
-        return code;
+        return capture(out, [&](std::ostream& stream) { return show(cfg_, stream); });
     }
 
     int detail(const std::string& name, std::string& out)
     {
-        std::ostringstream stream;
-        const int code = showTask(cfg_, name, stream);
-        out = stream.str();
-        return code;
+        return capture(out, [&](std::ostream& stream) { return showTask(cfg_, name, stream); });
     }
 };
 

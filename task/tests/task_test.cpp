@@ -4,12 +4,10 @@
 
 #include "cli/mustangler.hpp"
 #include "lib/src/configuration.hpp"
-#include "lib/src/program.hpp"
 #include "lib/src/tests/tool_command_line.hpp"
 #include "tests/support/expect_throw.hpp"
 
 #include <gtest/gtest.h>
-
 
 #include <functional>
 #include <optional>
@@ -113,12 +111,7 @@ const char SHOW_HELP[] =
 
 class TaskCommandLineTest : public testing::ToolCommandLineTest {
 protected:
-    struct Startup : testing::ToolStartup {
-        explicit Startup(Words words)
-            : ToolStartup(Task::initMG, Task::setOptsFromCLI, std::move(words))
-        {
-        }
-    };
+    TaskCommandLineTest() : ToolCommandLineTest(Task::initMG, Task::setOptsFromCLI) {}
 };
 
 TEST_F(TaskCommandLineTest, HelpTextsAndVersionLine)
@@ -135,10 +128,10 @@ TEST_F(TaskCommandLineTest, HelpTextsAndVersionLine)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.words.front());
-        Startup startup(c.words);
-        EXPECT_EQ(startup.code, 0);
+        const auto started = startup(c.words);
+        EXPECT_EQ(started.code, 0);
         EXPECT_EQ(output(), c.output);
-        EXPECT_EQ(startup.err.str(), "");
+        EXPECT_EQ(started.err.str(), "");
     }
 }
 
@@ -153,25 +146,28 @@ TEST_F(TaskCommandLineTest, ErrorsWhileParsingAndCopying)
         Words words;
         int code;
         std::string err;
+        std::string output;
     } cases[] = {
-        {{"run"}, 2, too_few},
-        {{"run", "--nodes", "web01"}, 2, too_few},
-        {{"run", "t", "--format", "xml"}, 2, format_error},
-        {{"run", "t", "--format", "JSON"}, 2, format_error},
+        {{"run"}, 2, too_few, ""},
+        {{"run", "--nodes", "web01"}, 2, too_few, ""},
+        {{"run", "t", "--format", "xml"}, 2, format_error, ""},
+        {{"run", "t", "--format", "JSON"}, 2, format_error, ""},
         {{"--url", "https://a.example", "--service-url", "https://b.example", "show"}, 2,
          "Validation Error: Please only use the --service-url option. It does the same\nas "
-         "--url, which is only supported for legacy purposes.\n"},
+         "--url, which is only supported for legacy purposes.\n",
+         ""},
         // Flags of the job tool that the task tool does not have.
-        {{"run", "t", "--concurrency", "2"}, 1, parse_failure},
-        {{"run", "t", "--no-noop"}, 1, parse_failure},
-        {{"show", "--lines", "2"}, 1, parse_failure},
-        {{"show", "--format", "json"}, 1, parse_failure},
+        {{"run", "t", "--concurrency", "2"}, 1, parse_failure, "Unknown flag: concurrency\n"},
+        {{"run", "t", "--no-noop"}, 1, parse_failure, "Unknown flag: no-noop\n"},
+        {{"show", "--lines", "2"}, 1, parse_failure, "Unknown flag: lines\n"},
+        {{"show", "--format", "json"}, 1, parse_failure, "Unknown flag: format\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.err);
-        Startup startup(c.words);
-        EXPECT_EQ(startup.code, c.code);
-        EXPECT_EQ(startup.err.str(), c.err);
+        const auto started = startup(c.words);
+        EXPECT_EQ(started.code, c.code);
+        EXPECT_EQ(started.err.str(), c.err);
+        EXPECT_EQ(output(), c.output);
     }
 }
 
@@ -225,20 +221,21 @@ TEST_F(TaskCommandLineTest, OptionCopy)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Startup startup(c.words);
-        ASSERT_EQ(startup.code, std::nullopt) << startup.err.str();
-        c.check(startup.cfg);
+        const auto started = startup(c.words);
+        ASSERT_EQ(started.code, std::nullopt) << started.err.str();
+        c.check(started.cfg);
+        EXPECT_EQ(output(), "");
     }
 }
 
 TEST_F(TaskCommandLineTest, AConfiguredNoopStaysWithoutTheFlag)
 {
     writeUserConfig(R"({"options": {"noop": true, "service-url": "https://files.example/"}})");
-    Startup startup({"run", "t", "--nodes", "web01"});
-    ASSERT_EQ(startup.code, std::nullopt) << startup.err.str();
-    EXPECT_TRUE(startup.cfg.noop);
-    EXPECT_EQ(startup.cfg.service_url, "https://files.example");
-    EXPECT_EQ(startup.cfg.description, "");
+    const auto started = startup({"run", "t", "--nodes", "web01"});
+    ASSERT_EQ(started.code, std::nullopt) << started.err.str();
+    EXPECT_TRUE(started.cfg.noop);
+    EXPECT_EQ(started.cfg.service_url, "https://files.example");
+    EXPECT_EQ(started.cfg.description, "");
 }
 
 TEST(TaskRunArguments, TheTaskNameIsRequired)

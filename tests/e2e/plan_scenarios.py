@@ -9,6 +9,7 @@ by their decimal id:
                              jobs={"42": task_job("package::install")})
 """
 
+import scenarios
 from scenarios import START, job, node, with_override  # noqa: F401  (tests use them)
 from task_scenarios import event
 
@@ -86,8 +87,7 @@ def endless_job(node_name="web01"):
 
 def validation_error(scenario, msg="Parameter 'version' must be a string."):
     """The scenario with the plan command refused as a validation error."""
-    return with_override(scenario, method="POST", path=PLAN_RUN, status=400,
-                         body={"kind": "quorvale.validators/validation-error", "msg": msg})
+    return scenarios.validation_error(scenario, PLAN_RUN, msg)
 
 
 def catalogue(environment="production"):

@@ -7,7 +7,8 @@ scenario with `self.scenario({...})` (builders in scenarios.py), runs the progra
 `self.run_program(...)`, `self.spawn(...)` and `self.interrupt(...)` or
 `self.run_interrupted(...)` (for signals), or `self.run_in_terminal(...)`
 (pseudo-terminal, optionally with a signal), and reads what the program sent with
-`self.requests()`.
+`self.requests()`. `self.full_device()` is a standard output that cannot be written; the
+texts the programs write then are constants here, with the terminal colours.
 
 The class attribute `PROGRAM` names the program the tests run ("job", "task" or "plan");
 every way of running takes `program=` to run another one. A program's path comes from the
@@ -39,7 +40,29 @@ if SERVICE_DIR not in sys.path:
 from harness import LocalService  # noqa: E402  (needs the path above)
 
 TOKEN = "e2e-token-0123456789"
+
+# The colours of a terminal run.
 ESC = "\x1b"
+GREEN = ESC + "[92m"
+RED = ESC + "[91m"
+YELLOW = ESC + "[93m"
+RESET = ESC + "[0m"
+
+# The frames of the waiting spinner, each followed by the carriage return that takes the
+# cursor back over it.
+SPINNER_FRAMES = ("/\r", "-\r", "\\\r", "|\r")
+
+# Standard error when standard output cannot be written: a full device, a closed
+# descriptor, a pipe without reader (with SIGPIPE ignored).
+NO_SPACE = "error writing to standard output: No space left on device\n"
+BAD_DESCRIPTOR = "error writing to standard output: Bad file descriptor\n"
+BROKEN_PIPE = "error writing to standard output: Broken pipe\n"
+
+# The hint after a submission the service refused as invalid; the parameters as JSON and
+# a line end follow it.
+HINT = ("If the error includes invalid parameter types, you may need to pass your parameters "
+        "as JSON using the --params flag. Here are the parameters we received formatted as "
+        "JSON:\n")
 
 # The programs by name, and the environment variable that holds each one's path.
 PROGRAMS = {"job": "TARVIK_JOB", "task": "TARVIK_TASK", "plan": "TARVIK_PLAN"}
@@ -126,6 +149,13 @@ class ProgramTestCase(unittest.TestCase):
 
     def write_global_config(self, options):
         self.write_file(self.global_config_path, json.dumps({"options": options}))
+
+    def full_device(self):
+        """/dev/full opened for writing, to take a program's standard output: every write
+        to it fails with "No space left on device". Closed when the test ends."""
+        device = open("/dev/full", "wb")
+        self.addCleanup(device.close)
+        return device
 
     def environment(self, extra=None):
         env = {key: value for key, value in os.environ.items()
@@ -299,10 +329,38 @@ class ProgramTestCase(unittest.TestCase):
                 return value
         return None
 
+    def request_gaps(self, path):
+        """The seconds between each GET of `path` in this test's requests and the next."""
+        times = [r["time"] for r in self.requests() if r["method"] == "GET" and r["path"] == path]
+        return [later - earlier for earlier, later in zip(times, times[1:])]
+
     def assertPlainText(self, text):
         """Script-mode output: no escape bytes, no carriage returns."""
         self.assertNotIn(ESC, text)
         self.assertNotIn("\r", text)
+
+    def assertSpinner(self, text):
+        """Terminal output that shows every frame of the waiting spinner."""
+        for frame in SPINNER_FRAMES:
+            self.assertIn(frame, text)
+
+    def assertClientRequests(self, requests):
+        """The requests of one run as the client sends them: the first (the command) with
+        a JSON body, every one with the token and the client's User-Agent, all of them on
+        one connection."""
+        self.assertEqual(self.header(requests[0], "Content-Type"), "application/json")
+        for request in requests:
+            self.assertEqual(self.header(request, "X-Authentication"), TOKEN)
+            self.assertEqual(self.header(request, "User-Agent"), "VandrelClient/2.5.4")
+        self.assertEqual({r["conn"] for r in requests}, {requests[0]["conn"]})
+
+    def assertGapsNear(self, gaps, waits):
+        """Each gap (see `request_gaps`) against the wait at its place: no shorter than the
+        wait, less a little timer slack, and less than half a second longer, as a loaded
+        machine allows. Gaps past the last wait are not checked."""
+        for gap, wait in zip(gaps, waits):
+            self.assertGreaterEqual(gap, wait - 0.02, gaps)
+            self.assertLess(gap, wait + 0.5, gaps)
 
     # Reporting -------------------------------------------------------------------------
 

@@ -45,3 +45,10 @@ def with_override(scenario, **override):
     scenario = copy.deepcopy(scenario)
     scenario.setdefault("overrides", []).append(override)
     return scenario
+
+
+def validation_error(scenario, path, msg):
+    """A copy of the scenario whose POST to `path` the service refuses as a validation
+    error with the message `msg`."""
+    return with_override(scenario, method="POST", path=path, status=400,
+                         body={"kind": "quorvale.validators/validation-error", "msg": msg})

@@ -1,5 +1,6 @@
 """Scenarios of the local vandrel service for the tarvik-task end-to-end tests."""
 
+import scenarios
 from scenarios import START, job_scenario, node, with_override  # noqa: F401  (tests use them)
 
 TASK = "/vandrel/v1/command/task"
@@ -109,12 +110,11 @@ def many_nodes_task(count, steps, name="95"):
 
 def validation_error(scenario, msg="Parameter 'port' must be a string."):
     """The scenario with the task command refused as a validation error."""
-    return with_override(scenario, method="POST", path=TASK, status=400,
-                         body={"kind": "quorvale.validators/validation-error", "msg": msg})
+    return scenarios.validation_error(scenario, TASK, msg)
 
 
 def catalogue(environment="production"):
-    """Tasks b, a and c (in that order); only a and c are permitted."""
+    """Tasks package::install, apply and service (in that order); apply is not permitted."""
     return {"tasks": {"environment": environment, "items": [
         {"name": "package::install", "description": "Install a package", "permitted": True,
          "metadata": {"description": "Install a package", "supports_noop": True,

@@ -3,18 +3,11 @@
 import os
 
 import job_scenarios as sc
-from program_case import CLOSED, ProgramTestCase, main
-
-NO_SPACE = "error writing to standard output: No space left on device\n"
+from program_case import BAD_DESCRIPTOR, BROKEN_PIPE, CLOSED, NO_SPACE, ProgramTestCase, main
 
 
 class JobOutputTest(ProgramTestCase):
     PROGRAM = "job"
-
-    def full_device(self):
-        device = open("/dev/full", "wb")
-        self.addCleanup(device.close)
-        return device
 
     def test_a_full_device(self):
         self.scenario(sc.finished_job("81"))
@@ -36,13 +29,12 @@ class JobOutputTest(ProgramTestCase):
         # those of any listing, and the output is reported lost.
         self.scenario(sc.finished_job("81"))
         run = self.run_program("show", stdout=CLOSED)
-        self.assertEqual((run.code, run.stderr),
-                         (1, "error writing to standard output: Bad file descriptor\n"))
+        self.assertEqual((run.code, run.stderr), (1, BAD_DESCRIPTOR))
         self.assertEqual(self.request_lines(), ["GET /vandrel/v1/jobs"])
 
     def test_a_pipe_without_reader(self):
         for ignore_sigpipe, code, stderr in [
-                (True, 1, "error writing to standard output: Broken pipe\n"),
+                (True, 1, BROKEN_PIPE),
                 # With SIGPIPE at its default, the signal ends the program as usual.
                 (False, -13, "")]:
             with self.subTest(ignore_sigpipe=ignore_sigpipe):

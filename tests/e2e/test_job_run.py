@@ -3,7 +3,7 @@
 import json
 
 import job_scenarios as sc
-from program_case import ProgramTestCase, TOKEN, main
+from program_case import ProgramTestCase, main
 
 
 def table(rows):
@@ -60,13 +60,9 @@ class JobRunTest(ProgramTestCase):
         self.assertEqual(requests[0]["body"],
                          '{"environment":"","enforce_environment":false,'
                          '"scope":{"nodes":["web01","web02"]}}')
-        self.assertEqual(self.header(requests[0], "Content-Type"), "application/json")
+        self.assertClientRequests(requests)
         for request in requests:
-            self.assertEqual(self.header(request, "X-Authentication"), TOKEN)
             self.assertEqual(self.header(request, "Accept-Language"), "en;q=0.1")
-            self.assertEqual(self.header(request, "User-Agent"), "VandrelClient/2.5.4")
-        # The whole run reuses one connection.
-        self.assertEqual({r["conn"] for r in requests}, {requests[0]["conn"]})
 
     def test_failed_job_json_document(self):
         self.scenario(sc.failed_job("82"))

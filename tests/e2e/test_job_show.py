@@ -2,7 +2,7 @@
 
 import json
 
-from program_case import ESC, ProgramTestCase, main
+from program_case import RED, ProgramTestCase, main
 from scenarios import START
 
 # 26 ASCII bytes, then "é" in bytes 27 and 28: a cut after 27 bytes would split it.
@@ -391,7 +391,7 @@ class JobShowTest(ProgramTestCase):
         self.scenario(detail_scenario())
         run = self.run_in_terminal("show", "nope")
         self.assertEqual(run.code, 1)
-        self.assertIn(ESC + "[91m" + NOT_FOUND.rstrip("\n"), run.stdout)
+        self.assertIn(RED + NOT_FOUND.rstrip("\n"), run.stdout)
 
     def test_time_before_1970(self):
         self.scenario(detail_scenario())

@@ -1,7 +1,7 @@
 """tarvik-job run on a terminal: colour and the waiting spinner; none of it when piped."""
 
 import job_scenarios as sc
-from program_case import ESC, ProgramTestCase, main
+from program_case import ESC, RED, RESET, YELLOW, ProgramTestCase, main
 
 
 class JobTerminalTest(ProgramTestCase):
@@ -13,11 +13,9 @@ class JobTerminalTest(ProgramTestCase):
         self.scenario(scenario)
         run = self.run_in_terminal("run", "--nodes", "web01,web02")
         self.assertEqual(run.code, 0)
-        self.assertIn("Starting deployment ...\r\n" + ESC + "[93mThis endpoint goes away in 2027.",
+        self.assertIn("Starting deployment ...\r\n" + YELLOW + "This endpoint goes away in 2027.",
                       run.stdout)
-        # The terminal turns "\n" into "\r\n"; the spinner writes each frame and "\r".
-        for frame in ("/\r", "-\r", "\\\r", "|\r"):
-            self.assertIn(frame, run.stdout)
+        self.assertSpinner(run.stdout)
         self.assertIn(ESC + "[", run.stdout)
         self.assertIn("Success! 2/2 runs succeeded.", run.stdout)
         green = run.stdout.split("Success! 2/2 runs succeeded.")[0].rsplit(ESC, 1)[-1]
@@ -26,8 +24,8 @@ class JobTerminalTest(ProgramTestCase):
     def test_failure_in_red_on_a_terminal(self):
         run = self.run_in_terminal("run")
         self.assertEqual(run.code, 1)
-        self.assertEqual(run.stdout, ESC + "[91mValidation Error: Found no targets. Specify a "
-                         "single target with --nodes, --query, or --node-group." + ESC + "[0m\r\n")
+        self.assertEqual(run.stdout, RED + "Validation Error: Found no targets. Specify a "
+                         "single target with --nodes, --query, or --node-group." + RESET + "\r\n")
 
     def test_no_colour_flag_on_a_terminal(self):
         self.scenario(sc.finished_job("81"))

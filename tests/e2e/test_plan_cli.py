@@ -4,14 +4,13 @@ and output that cannot be written."""
 import os
 
 import plan_scenarios as sc
-from program_case import CLOSED, ProgramTestCase, main
+from program_case import BAD_DESCRIPTOR, CLOSED, NO_SPACE, ProgramTestCase, main
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 PICTURE = os.path.join(os.path.dirname(os.path.dirname(HERE)), "plan", "picture.txt")
 TOO_FEW = ("Validation Error: You supplied too few arguments to the plan command. plan-name is "
            "required\n")
 PARSE_FAILURE = "Failed to parse the command line input.\n"
-NO_SPACE = "error writing to standard output: No space left on device\n"
 
 
 class PlanCommandLineTest(ProgramTestCase):
@@ -121,8 +120,7 @@ class PlanCommandLineTest(ProgramTestCase):
         self.assertEqual(len(self.requests()), 2)
 
     def test_output_that_cannot_be_written(self):
-        device = open("/dev/full", "wb")
-        self.addCleanup(device.close)
+        device = self.full_device()
         cases = [
             (sc.plan_finished({}), ["run", "p"], "GET " + sc.EVENTS),
             (sc.plan_failed({}), ["run", "p"], "GET " + sc.EVENTS),
@@ -140,8 +138,7 @@ class PlanCommandLineTest(ProgramTestCase):
                 self.assertEqual(lines[-1] if lines else None, last_request)
 
         run = self.run_program("plan", "plan", "plan", "plan", stdout=CLOSED)
-        self.assertEqual((run.code, run.stderr),
-                         (1, "error writing to standard output: Bad file descriptor\n"))
+        self.assertEqual((run.code, run.stderr), (1, BAD_DESCRIPTOR))
 
 
 if __name__ == "__main__":

@@ -4,12 +4,9 @@ while following the plan and the jobs it starts, and event streams the run canno
 import os
 
 import plan_scenarios as sc
-from program_case import ProgramTestCase, main
+from program_case import HINT, ProgramTestCase, main
 
 HEAD = "Starting plan job ...\nNew Plan Job ID: p-7\n\n"
-HINT = ("If the error includes invalid parameter types, you may need to pass your parameters "
-        "as JSON using the --params flag. Here are the parameters we received formatted as "
-        "JSON:\n")
 REFUSED = ("Failed to submit plan job: quorvale.validators/validation-error: Parameter "
            "'version' must be a string.\n")
 JOB = "/vandrel/v1/jobs/42"

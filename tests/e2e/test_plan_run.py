@@ -3,7 +3,7 @@ plan's end."""
 
 import plan_scenarios as sc
 import task_scenarios
-from program_case import ProgramTestCase, TOKEN, main
+from program_case import ProgramTestCase, main
 
 HEAD = "Starting plan job ...\nNew Plan Job ID: p-7\n\n"
 
@@ -116,12 +116,7 @@ class PlanRunTest(ProgramTestCase):
         self.assertEqual(requests[0]["body"],
                          '{"environment":"staging","description":"nightly",'
                          '"plan_name":"deploy_app","params":{"nodes":"web01,web02"}}')
-        self.assertEqual(self.header(requests[0], "Content-Type"), "application/json")
-        for request in requests:
-            self.assertEqual(self.header(request, "X-Authentication"), TOKEN)
-            self.assertEqual(self.header(request, "User-Agent"), "VandrelClient/2.5.4")
-        # One connection for the whole run.
-        self.assertEqual({r["conn"] for r in requests}, {requests[0]["conn"]})
+        self.assertClientRequests(requests)
 
     def test_the_plans_end_decides_the_exit_code(self):
         failed_job = task_scenarios.failed_task("92")["jobs"]["92"]
@@ -187,24 +182,15 @@ class PlanRunTest(ProgramTestCase):
         run = self.run_program("run", "p")
         self.assertEqual(run.code, 0, run.stderr)
 
-        def gaps(path):
-            times = [r["time"] for r in self.requests()
-                     if r["method"] == "GET" and r["path"] == path]
-            return [later - earlier for earlier, later in zip(times, times[1:])]
-
-        plan_gaps = gaps(sc.EVENTS)
+        plan_gaps = self.request_gaps(sc.EVENTS)
         self.assertEqual(len(plan_gaps), 6)
-        for gap, wait in zip(plan_gaps, [0.1, 0.2, 0.4, 0.8, 1.0]):
-            self.assertGreaterEqual(gap, wait - 0.02, plan_gaps)
-            self.assertLess(gap, wait + 0.5, plan_gaps)
+        self.assertGapsNear(plan_gaps, [0.1, 0.2, 0.4, 0.8, 1.0])
         # After the job: the plan's wait goes on from where it was, 1000 ms.
         self.assertGreaterEqual(plan_gaps[5], 1.0 - 0.02, plan_gaps)
 
-        job_gaps = gaps("/vandrel/v1/jobs/42")
+        job_gaps = self.request_gaps("/vandrel/v1/jobs/42")
         self.assertEqual(len(job_gaps), 4)
-        for gap, wait in zip(job_gaps, [0.1, 0.2, 0.4, 0.8]):
-            self.assertGreaterEqual(gap, wait - 0.02, job_gaps)
-            self.assertLess(gap, wait + 0.5, job_gaps)
+        self.assertGapsNear(job_gaps, [0.1, 0.2, 0.4, 0.8])
 
 
 if __name__ == "__main__":

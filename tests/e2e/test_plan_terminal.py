@@ -1,12 +1,7 @@
 """tarvik-plan on a terminal: colours and the waiting spinner; none of it when piped."""
 
 import plan_scenarios as sc
-from program_case import ESC, ProgramTestCase, main
-
-GREEN = ESC + "[92m"
-RED = ESC + "[91m"
-YELLOW = ESC + "[93m"
-RESET = ESC + "[0m"
+from program_case import ESC, GREEN, HINT, RED, RESET, YELLOW, ProgramTestCase, main
 
 
 def a_plan_with_an_unknown_step():
@@ -23,9 +18,7 @@ class PlanTerminalTest(ProgramTestCase):
         self.scenario(a_plan_with_an_unknown_step())
         run = self.run_in_terminal("run", "p")
         self.assertEqual(run.code, 0)
-        # The terminal turns "\n" into "\r\n"; the spinner writes each frame and "\r".
-        for frame in ("/\r", "-\r", "\\\r", "|\r"):
-            self.assertIn(frame, run.stdout)
+        self.assertSpinner(run.stdout)
         for text in [RED + "Unknown event type: download_start" + RESET + "\r\nStarted \r\n",
                      GREEN + "Started on web01 ..." + RESET,
                      GREEN + "Job completed. 2/2 nodes succeeded." + RESET]:
@@ -54,9 +47,7 @@ class PlanTerminalTest(ProgramTestCase):
             "Starting plan job ...\r\n"
             + RED + "Failed to submit plan job: quorvale.validators/validation-error: "
             "Parameter 'version' must be a string." + RESET + "\r\n"
-            + YELLOW + "If the error includes invalid parameter types, you may need to pass "
-            "your parameters as JSON using the --params flag. Here are the parameters we "
-            "received formatted as JSON:" + RESET + "\r\n"
+            + YELLOW + HINT.rstrip("\n") + RESET + "\r\n"
             + YELLOW + '{"version":1.1}' + RESET + "\r\n")
 
     def test_no_colour_flag_on_a_terminal(self):

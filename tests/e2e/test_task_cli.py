@@ -5,11 +5,10 @@ import json
 import os
 
 import task_scenarios as sc
-from program_case import CLOSED, ProgramTestCase, main
+from program_case import BAD_DESCRIPTOR, BROKEN_PIPE, CLOSED, NO_SPACE, ProgramTestCase, main
 
 TOO_FEW = ("Validation Error: You supplied too few arguments to the task command. task-name is "
            "required\n")
-NO_SPACE = "error writing to standard output: No space left on device\n"
 
 
 class TaskCommandLineTest(ProgramTestCase):
@@ -89,8 +88,7 @@ class TaskCommandLineTest(ProgramTestCase):
                 self.assertEqual(tasks, [body])
 
     def test_output_that_cannot_be_written(self):
-        device = open("/dev/full", "wb")
-        self.addCleanup(device.close)
+        device = self.full_device()
         cases = [
             (["run", "t", "--nodes", "web01,web02"], "GET /vandrel/v1/jobs/91/nodes"),
             (["run", "t", "--nodes", "web01,web02", "--format", "json"],
@@ -110,8 +108,7 @@ class TaskCommandLineTest(ProgramTestCase):
 
         self.scenario(sc.catalogue())
         run = self.run_program("show", stdout=CLOSED)
-        self.assertEqual((run.code, run.stderr),
-                         (1, "error writing to standard output: Bad file descriptor\n"))
+        self.assertEqual((run.code, run.stderr), (1, BAD_DESCRIPTOR))
 
     def test_a_pipe_without_reader(self):
         self.scenario(sc.finished_task("91"))
@@ -122,8 +119,7 @@ class TaskCommandLineTest(ProgramTestCase):
                                    stdout=writer, ignore_sigpipe=True)
         finally:
             os.close(writer)
-        self.assertEqual((run.code, run.stderr),
-                         (1, "error writing to standard output: Broken pipe\n"))
+        self.assertEqual((run.code, run.stderr), (1, BROKEN_PIPE))
         # The job is still followed to its end.
         self.assertEqual(json.loads(self.requests()[0]["body"])["task"], "t")
         self.assertEqual(self.request_lines()[-1], "GET /vandrel/v1/jobs/91/events?start=4")

@@ -5,11 +5,8 @@ import json
 import os
 
 import task_scenarios as sc
-from program_case import ProgramTestCase, main
+from program_case import HINT, ProgramTestCase, main
 
-HINT = ("If the error includes invalid parameter types, you may need to pass your parameters "
-        "as JSON using the --params flag. Here are the parameters we received formatted as "
-        "JSON:\n")
 REFUSED = ("Failed to submit job: quorvale.validators/validation-error: Parameter 'port' must "
            "be a string.\n")
 

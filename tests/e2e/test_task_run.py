@@ -3,7 +3,7 @@
 import json
 
 import task_scenarios as sc
-from program_case import ProgramTestCase, TOKEN, main
+from program_case import ProgramTestCase, main
 
 FINISHED_HUMAN = (
     "Starting job ...\n"
@@ -68,12 +68,7 @@ class TaskRunTest(ProgramTestCase):
                 self.assertEqual(requests[0]["body"],
                                  '{"noop":false,"scope":{"nodes":["web01","web02"]},'
                                  '"task":"package::install","params":{"name":"httpd"}}')
-                self.assertEqual(self.header(requests[0], "Content-Type"), "application/json")
-                for request in requests:
-                    self.assertEqual(self.header(request, "X-Authentication"), TOKEN)
-                    self.assertEqual(self.header(request, "User-Agent"), "VandrelClient/2.5.4")
-                # The whole run reuses one connection.
-                self.assertEqual({r["conn"] for r in requests}, {requests[0]["conn"]})
+                self.assertClientRequests(requests)
 
     def test_failed_task(self):
         self.scenario(sc.failed_task("92"))
@@ -143,14 +138,10 @@ class TaskRunTest(ProgramTestCase):
         self.scenario(sc.slow_task("94", passes=7))
         run = self.run_program("run", "t", "--nodes", "web01")
         self.assertEqual(run.code, 0, run.stderr)
-        times = [r["time"] for r in self.requests()
-                 if r["method"] == "GET" and r["path"] == "/vandrel/v1/jobs/94"]
-        self.assertEqual(len(times), 8)
-        gaps = [later - earlier for earlier, later in zip(times, times[1:])]
+        gaps = self.request_gaps("/vandrel/v1/jobs/94")
+        self.assertEqual(len(gaps), 7)
         # 100, 200, 400, 800, then 1000 ms and no longer; loosely, as the machine allows.
-        for gap, wait in zip(gaps, [0.1, 0.2, 0.4, 0.8, 1.0, 1.0, 1.0]):
-            self.assertGreaterEqual(gap, wait - 0.02, gaps)
-            self.assertLess(gap, wait + 0.5, gaps)
+        self.assertGapsNear(gaps, [0.1, 0.2, 0.4, 0.8, 1.0, 1.0, 1.0])
         self.assertLess(gaps[0], gaps[1])
         self.assertLess(gaps[2], gaps[3])
 

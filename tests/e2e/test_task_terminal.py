@@ -1,12 +1,7 @@
 """tarvik-task on a terminal: colours and the waiting spinner; none of it when piped."""
 
 import task_scenarios as sc
-from program_case import ESC, ProgramTestCase, main
-
-GREEN = ESC + "[92m"
-RED = ESC + "[91m"
-YELLOW = ESC + "[93m"
-RESET = ESC + "[0m"
+from program_case import ESC, GREEN, HINT, RED, RESET, YELLOW, ProgramTestCase, main
 
 
 class TaskTerminalTest(ProgramTestCase):
@@ -16,9 +11,7 @@ class TaskTerminalTest(ProgramTestCase):
         self.scenario(sc.failed_task("92"))
         run = self.run_in_terminal("run", "t", "--nodes", "web01")
         self.assertEqual(run.code, 1)
-        # The terminal turns "\n" into "\r\n"; the spinner writes each frame and "\r".
-        for frame in ("/\r", "-\r", "\\\r", "|\r"):
-            self.assertIn(frame, run.stdout)
+        self.assertSpinner(run.stdout)
         for text in [RED + "Errored on web01" + RESET,
                      "  " + RED + "Error: no such package" + RESET + "\r\n    " + RED
                      + "at line 1" + RESET,
@@ -50,9 +43,7 @@ class TaskTerminalTest(ProgramTestCase):
         self.assertTrue(run.stdout.endswith(
             RED + "Failed to submit job: quorvale.validators/validation-error: Parameter 'port' "
             "must be a string." + RESET + "\r\n"
-            + YELLOW + "If the error includes invalid parameter types, you may need to pass "
-            "your parameters as JSON using the --params flag. Here are the parameters we "
-            "received formatted as JSON:" + RESET + "\r\n"
+            + YELLOW + HINT.rstrip("\n") + RESET + "\r\n"
             + YELLOW + '{"port":8080}' + RESET + "\r\n"), run.stdout)
 
     def test_no_colour_flag_on_a_terminal(self):

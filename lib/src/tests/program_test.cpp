@@ -2,29 +2,25 @@
 
 #include "cli/mustangler.hpp"
 #include "lib/src/configuration.hpp"
-#include "lib/stoutkit/util/testing/scoped_env.hpp"
+#include "lib/src/tests/tool_command_line.hpp"
 #include "tests/support/expect_throw.hpp"
 
 #include <gtest/gtest.h>
 
-#include <boost/filesystem.hpp>
-
 #include <unistd.h>
 
-#include <fstream>
-#include <iostream>
 #include <functional>
+#include <iostream>
 #include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace DeployerClient {
 namespace {
 
-namespace fs = boost::filesystem;
-using stoutkit::util::testing::scoped_env;
 using Words = std::vector<std::string>;
 
 // A tool shaped like the real ones: the shared command line, a non-chainable action "run"
@@ -54,11 +50,8 @@ struct Tool {
 
     std::optional<int> prepare(Words words, Program::ParseErrors caught = Program::ParseErrors::All)
     {
-        words.insert(words.begin(), "tarvik-test");
-        std::vector<char*> argv;
-        for (auto& word : words) argv.push_back(word.data());
-        argv.push_back(nullptr);
-        return Program::prepare(static_cast<int>(words.size()), argv.data(), cli, cfg, caught,
+        testing::ArgumentVector args("tarvik-test", std::move(words));
+        return Program::prepare(args.argc(), args.argv(), cli, cfg, caught,
                                 [this](Mustangler::Mustangler& parser, Configuration& config) {
                                     Program::setGlobalOptsFromCLI(parser, config);
                                     if (parser.getParsedActions().empty() ||
@@ -89,42 +82,7 @@ std::string column(std::string text)
 }
 
 // A fresh ProgramData folder and home directory, and the framework's output captured.
-class ProgramTest : public ::testing::Test {
-protected:
-    ProgramTest()
-        : root_(fs::temp_directory_path() / fs::unique_path("tarvik-program-%%%%-%%%%")),
-          programdata_("PROGRAMDATA", (root_ / "programdata").string()),
-          home_("HOME", (root_ / "home").string())
-    {
-        fs::create_directories(root_ / "programdata");
-        fs::create_directories(root_ / "home");
-        Mustangler::std::cout.bind(out_);
-    }
-    ~ProgramTest() override
-    {
-        Mustangler::std::cout.bind(std::cout);
-        fs::remove_all(root_);
-    }
-
-    void writeUserConfig(const std::string& text)
-    {
-        const fs::path path = root_ / "home" / ".quorvale" / "client-tools" / "vandrel.conf";
-        fs::create_directories(path.parent_path());
-        std::ofstream(path.string(), std::ios::binary) << text;
-    }
-
-    std::string output()
-    {
-        std::string text = out_.str();
-        out_.str("");
-        return text;
-    }
-
-    fs::path root_;
-    scoped_env programdata_;
-    scoped_env home_;
-    std::ostringstream out_;
-};
+using ProgramTest = testing::ToolCommandLineTest;
 
 TEST_F(ProgramTest, PrepareEndsWithTheExitCodeOfEachParseOutcome)
 {

@@ -2,6 +2,7 @@
 
 #include "cli/mustangler.hpp"
 #include "lib/src/configuration.hpp"
+#include "lib/src/tests/tool_command_line.hpp"
 #include "lib/stoutkit/util/testing/scoped_env.hpp"
 
 #include "tests/support/expect_throw.hpp"
@@ -14,6 +15,7 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace DeployerClient {
@@ -29,13 +31,9 @@ struct ParsedRun {
         cli.defineActionFlag<std::string>("run", "nodes n", "", "", nullptr);
         cli.defineActionFlag<std::string>("run", "node-group", "", "", nullptr);
         cli.defineActionFlag<std::string>("run", "query q", "", "", nullptr);
-        words.insert(words.begin(), {"tarvik-job", "run"});
-        std::vector<const char*> argv;
-        for (const auto& w : words) {
-            argv.push_back(w.c_str());
-        }
-        argv.push_back(nullptr);
-        result = cli.parse(static_cast<int>(words.size()), argv.data());
+        words.insert(words.begin(), "run");
+        testing::ArgumentVector args("tarvik-job", std::move(words));
+        result = cli.parse(args.argc(), args.argv());
     }
 
     Mustangler::Mustangler cli;

@@ -2,6 +2,11 @@
 
 // For the listing tests of the task and plan tools: the local vandrel service, a token
 // file and a configuration that points at both, colour off. Each test loads its scenario.
+//
+//     int list(std::string& out)
+//     {
+//         return capture(out, [&](std::ostream& stream) { return show(cfg_, stream); });
+//     }
 
 #include "lib/src/configuration.hpp"
 #include "lib/stoutkit/json_container/json_container.hpp"
@@ -11,7 +16,10 @@
 
 #include <boost/filesystem.hpp>
 
+#include <cstddef>
 #include <fstream>
+#include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -43,6 +51,19 @@ protected:
     }
 
     void TearDown() override { boost::filesystem::remove_all(dir_); }
+
+    // Runs `print` with a fresh stream and returns its result; `out` receives what it wrote.
+    template <typename Print>
+    static int capture(std::string& out, Print print)
+    {
+        std::ostringstream stream;
+        const int code = print(stream);
+        out = stream.str();
+        return code;
+    }
+
+    // `n` blanks: the padding of a listing's columns.
+    static std::string blanks(int n) { return std::string(static_cast<std::size_t>(n), ' '); }
 
     std::vector<Request> requests() const
     {
