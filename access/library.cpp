@@ -8,7 +8,7 @@ namespace tarvik_access {
 
 std::string version()
 {
-    return "2.4.6";
+    return TARVIK_ACCESS_VERSION;
 }
 
 void fix_utf8_paths_on_windows()
