@@ -72,7 +72,7 @@ def task_node(index, state):
     name = "node-%06d.example.test" % index
     entry = {"name": name, "state": state, "timestamp": START}
     if state == "finished":
-        entry["result"] = {"_output": "Installed nginx 1.22.%d\nRestarted nginx\n" % (index % 9),
+        entry["result"] = {"_output": "Installed webapp 1.22.%d\nRestarted webapp\n" % (index % 9),
                            "status": "installed", "version": "1.22.%d" % (index % 9)}
     elif state == "failed":
         entry["result"] = {"_error": {"kind": "task/exit", "msg": "Package not found\nexit code 1",
@@ -110,7 +110,7 @@ def replies(base_url, kind, count):
     }
     if kind == "task":
         job["options"] = {"environment": "production", "task": "package::install",
-                          "params": {"name": "nginx", "ensure": "latest"}, "noop": False,
+                          "params": {"name": "webapp", "ensure": "latest"}, "noop": False,
                           "scope": {"query": "nodes { certname ~ \"example\" }"}}
     return json.dumps(job), json.dumps(nodes, separators=(",", ":"))
 

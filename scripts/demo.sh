@@ -103,7 +103,7 @@ cat > "$work/scenario.json" <<JSON
       "owner": "demo",
       "timestamp": "2026-01-05T10:05:00Z",
       "options": {"environment": "production", "target": "db01, db02", "concurrency": 0,
-                  "task": "package::install", "params": {"name": "nginx"},
+                  "task": "package::install", "params": {"name": "webapp"},
                   "scope": {"nodes": ["db01", "db02"]}},
       "nodes": [
         {"name": "db01", "state": "new", "timestamp": "2026-01-05T10:05:00Z", "details": {}},
@@ -116,17 +116,17 @@ cat > "$work/scenario.json" <<JSON
         ]},
         {"state": "running", "events": [
           {"type": "node_finished", "details": {"node": "db01", "detail": {
-            "_output": "nginx 1.22.1 installed\n", "version": "1.22.1"}}}
+            "_output": "webapp 1.22.1 installed\n", "version": "1.22.1"}}}
         ]},
         {"state": "finished", "events": [
           {"type": "node_finished", "details": {"node": "db02", "detail": {
-            "_output": "nginx 1.22.1 was already installed\n", "version": "1.22.1"}}}
+            "_output": "webapp 1.22.1 was already installed\n", "version": "1.22.1"}}}
         ], "nodes": [
           {"name": "db01", "state": "finished", "timestamp": "2026-01-05T10:05:01Z",
-           "details": {}, "result": {"_output": "nginx 1.22.1 installed\n",
+           "details": {}, "result": {"_output": "webapp 1.22.1 installed\n",
                                      "version": "1.22.1"}},
           {"name": "db02", "state": "finished", "timestamp": "2026-01-05T10:05:02Z",
-           "details": {}, "result": {"_output": "nginx 1.22.1 was already installed\n",
+           "details": {}, "result": {"_output": "webapp 1.22.1 was already installed\n",
                                      "version": "1.22.1"}}
         ]}
       ]
@@ -165,11 +165,11 @@ cat > "$work/scenario.json" <<JSON
       "owner": "demo",
       "timestamp": "2026-01-04T16:30:00Z",
       "options": {"environment": "production", "target": "db01", "concurrency": 0,
-                  "task": "package::install", "params": {"name": "nginx"},
+                  "task": "package::install", "params": {"name": "webapp"},
                   "scope": {"nodes": ["db01"]}},
       "nodes": [
         {"name": "db01", "state": "finished", "timestamp": "2026-01-04T16:30:04Z",
-         "details": {}, "result": {"_output": "nginx installed"}}
+         "details": {}, "result": {"_output": "webapp installed"}}
       ],
       "timeline": [{"state": "finished"}]
     }
@@ -211,7 +211,7 @@ demo() {
 demo job run --nodes web01,web02
 demo job show
 demo job show 81
-demo task run package::install name=nginx --nodes db01,db02
+demo task run package::install name=webapp --nodes db01,db02
 demo task show
 demo task show package::install
 demo plan run deploy_app nodes=web01,web02

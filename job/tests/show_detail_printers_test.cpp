@@ -322,7 +322,7 @@ TEST(DefaultJobDetailPrinter, TitlesSectionsInTheirColours)
 TEST(DefaultTaskJobDetailPrinter, WritesHeaderParametersAndResults)
 {
     auto job = deployJob(R"({"environment": "staging", "task": "package::install",
-        "params": {"name": "httpd"}})",
+        "params": {"name": "webapp"}})",
                          R"([{"state": "finished", "enter_time": "2026-01-05T10:00:00Z"}])", "plan_task");
     auto text = humanTask(job, nodes(R"(
         {"name": "db01", "state": "finished", "result": {"_output": "done\n", "version": "2.4"}},
@@ -342,7 +342,7 @@ TEST(DefaultTaskJobDetailPrinter, WritesHeaderParametersAndResults)
               "\n"
               "Task name: package::install\n"
               "Task parameters:\n"
-              "  name : httpd\n"
+              "  name : webapp\n"
               "\n"
               "FAILED (1/5)\n"
               "--------------------------------------------------------------------------\n"

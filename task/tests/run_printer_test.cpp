@@ -33,7 +33,7 @@ JsonContainer job(const std::string& state = "finished")
 {
     return json(R"({"name": "91", "command": "task", "node_count": 2,
         "owner": {"login": "alice"},
-        "options": {"task": "package::install", "params": {"name": "httpd"}, "noop": false},
+        "options": {"task": "package::install", "params": {"name": "webapp"}, "noop": false},
         "status": [{"state": "running", "enter_time": "2018-05-09T13:38:01Z"},
                    {"state": ")" + state + R"(", "enter_time": "2018-05-09T13:39:10Z"}]})");
 }
@@ -43,7 +43,7 @@ const char* const EVENTS[] = {
     R"({"type": "job_running", "details": {"message": "Started job"}})",
     R"({"type": "node_running", "details": {"node": "web01"}})",
     R"({"type": "node_finished", "details": {"node": "web01",
-        "detail": {"_output": "installed httpd\r\nenabled\n\n", "version": "2.4"}}})",
+        "detail": {"_output": "installed webapp\r\nenabled\n\n", "version": "2.4"}}})",
     R"({"type": "node_errored", "details": {"node": "web02",
         "detail": {"_error": {"msg": "no such package\n\nat line 1\n"}}}})",
     R"({"type": "node_failed", "details": {"node": "web03", "detail": {"code": 3}}})",
@@ -80,7 +80,7 @@ TEST(TaskRunHumanPrinter, HeaderNodeLinesResultsAndFooter)
               "Finished on node web01\n"
               "  version : 2.4\n"
               "  STDOUT:\n"
-              "    installed httpd\r\n"
+              "    installed webapp\r\n"
               "    enabled\n"
               "Errored on web02\n"
               "  Error: no such package\n"
@@ -230,7 +230,7 @@ TEST(TaskRunHumanPrinter, ServesThePlanToolsJobsAndItsOwnLines)
     EXPECT_EQ(out.str(),
               "Plan job 7 started 91\n"
               "New job ID: 91\nNodes: 2\n\n"
-              "Finished on node web01\n  version : 2.4\n  STDOUT:\n    installed httpd\r\n"
+              "Finished on node web01\n  version : 2.4\n  STDOUT:\n    installed webapp\r\n"
               "    enabled\n"
               "\nJob completed. 2/2 nodes succeeded.\nDuration: 1 min, 9 sec\n");
 }
@@ -284,13 +284,13 @@ TEST(TaskRunJsonPrinter, WritesOneDocument)
               "{\n"
               "  \"job_id\": \"91\",\n"
               "  \"command\": \"task\",\n"
-              "  \"options\": {\"task\":\"package::install\",\"params\":{\"name\":\"httpd\"},"
+              "  \"options\": {\"task\":\"package::install\",\"params\":{\"name\":\"webapp\"},"
               "\"noop\":false},\n"
               "  \"owner\": \"alice\",\n"
               "  \"start_timestamp\": \"2018-05-09T13:38:01Z\",\n"
               "  \"items\": [\n"
               "    {\"name\": \"web01\", \"state\": \"finished\", \"results\": "
-              "{\"_output\":\"installed httpd\\r\\nenabled\\n\\n\",\"version\":\"2.4\"}}\n"
+              "{\"_output\":\"installed webapp\\r\\nenabled\\n\\n\",\"version\":\"2.4\"}}\n"
               "    ,\n"
               "    {\"name\": \"web02\", \"state\": \"errored\", \"results\": "
               "{\"_error\":{\"msg\":\"no such package\\n\\nat line 1\\n\"}}}\n"
@@ -348,7 +348,7 @@ TEST(TaskRunJsonPrinter, AnErrorClosesTheDocumentWhereverItStands)
              EXPECT_THROW(p.printFooter(json(R"({"status": []})"), nodes({})), data_index_error);
          },
          "{\n  \"job_id\": \"91\",\n  \"command\": \"task\",\n"
-         "  \"options\": {\"task\":\"package::install\",\"params\":{\"name\":\"httpd\"},"
+         "  \"options\": {\"task\":\"package::install\",\"params\":{\"name\":\"webapp\"},"
          "\"noop\":false},\n  \"owner\": \"alice\",\n"
          "  \"start_timestamp\": \"2018-05-09T13:38:01Z\",\n  \"items\": [\n"
          "    {\"name\": \"web03\", \"state\": \"failed\", \"results\": {\"code\":3}}\n"
@@ -361,7 +361,7 @@ TEST(TaskRunJsonPrinter, AnErrorClosesTheDocumentWhereverItStands)
              p.printFooter(job(), nodes({}));
          },
          "{\n  \"job_id\": \"91\",\n  \"command\": \"task\",\n"
-         "  \"options\": {\"task\":\"package::install\",\"params\":{\"name\":\"httpd\"},"
+         "  \"options\": {\"task\":\"package::install\",\"params\":{\"name\":\"webapp\"},"
          "\"noop\":false},\n  \"owner\": \"alice\",\n"
          "  \"start_timestamp\": \"2018-05-09T13:38:01Z\",\n  \"items\": [\n  ],\n"
          "  \"state\": \"finished\",\n  \"finish_timestamp\": \"2018-05-09T13:39:10Z\"\n}"},

@@ -26,7 +26,7 @@ def finished_task(name="91"):
     """Two nodes: both start, one finishes with output and a result value, then the other
     finishes together with the job."""
     return job_scenario(
-        name, "task", options=options(params={"name": "httpd"}),
+        name, "task", options=options(params={"name": "webapp"}),
         nodes=[node("web01", "new"), node("web02", "new")],
         timeline=[
             {"state": "running", "events": [
@@ -35,7 +35,7 @@ def finished_task(name="91"):
                 event("web02", "running"),
             ]},
             {"state": "running", "events": [
-                event("web01", "finished", {"_output": "installed httpd\n", "version": "2.4"}),
+                event("web01", "finished", {"_output": "installed webapp\n", "version": "2.4"}),
             ]},
             {"state": "finished", "events": [
                 event("web02", "finished", {"version": "2.4"}),

@@ -69,7 +69,7 @@ def detail_scenario():
         "301": {
             "command": "plan_task", "timestamp": START, "owner": "bob", "node_count": 5,
             "options": {"environment": "staging", "task": "package::install",
-                        "params": {"name": "httpd", "version": "2.4"}, "plan_job": "77",
+                        "params": {"name": "webapp", "version": "2.4"}, "plan_job": "77",
                         "scope": {"nodes": ["db01"]}},
             "nodes": [
                 node("db01", "finished", result={"_output": "installed\n", "version": "2.4"}),
@@ -154,7 +154,7 @@ TASK_HUMAN = (
     "\n"
     "Task name: package::install\n"
     "Task parameters:\n"
-    "  name : httpd\n"
+    "  name : webapp\n"
     "  version : 2.4\n"
     "\n"
     "FAILED (2/5)\n" + RULE +
@@ -338,7 +338,7 @@ class JobShowTest(ProgramTestCase):
         document = self.assertJsonDocument(run)
         self.assertEqual(document["owner"], "bob")
         self.assertEqual(document["command"], "plan_task")
-        self.assertEqual(document["options"]["params"], {"name": "httpd", "version": "2.4"})
+        self.assertEqual(document["options"]["params"], {"name": "webapp", "version": "2.4"})
         self.assertEqual(document["items"], [
             {"name": "db03", "state": "failed", "timestamp": START, "result": None},
             {"name": "db02", "state": "errored", "timestamp": START,

@@ -41,7 +41,7 @@ EVERY_EVENT = (
     "Duration: 1 sec\n"
     "\n"
     + quick_job_lines(43, "Started run_script deploy.sh")
-    + quick_job_lines(44, "Started run_command systemctl restart httpd")
+    + quick_job_lines(44, "Started run_command /opt/webapp/bin/restart")
     + quick_job_lines(45, "Started upload_file /srv/app.tar.gz")
     + quick_job_lines(46, "Started wait_until_available")
     + quick_job_lines(47, "Started apply_prep")
@@ -76,7 +76,7 @@ def every_event_scenario():
           sc.plan_start("after_the_end"), sc.job_start("task_start", 49)]],
         jobs={"42": sc.task_job("package::install"),
               "43": sc.quick_job(script="deploy.sh"),
-              "44": sc.quick_job(command="systemctl restart httpd"),
+              "44": sc.quick_job(command="/opt/webapp/bin/restart"),
               "45": sc.quick_job(source="/srv/app.tar.gz"),
               # The label says it all; a member the table does not name is not shown.
               "46": sc.quick_job(task="not shown"),

@@ -16,7 +16,7 @@ FINISHED_HUMAN = (
     "Finished on node web01\n"
     "  version : 2.4\n"
     "  STDOUT:\n"
-    "    installed httpd\n"
+    "    installed webapp\n"
     "Finished on node web02\n"
     "  version : 2.4\n"
     "\n"
@@ -28,12 +28,12 @@ FINISHED_JSON = (
     '  "job_id": "91",\n'
     '  "command": "task",\n'
     '  "options": {"environment":"production","target":"web01, web02","concurrency":0,'
-    '"task":"package::install","params":{"name":"httpd"},"noop":false},\n'
+    '"task":"package::install","params":{"name":"webapp"},"noop":false},\n'
     '  "owner": "admin",\n'
     '  "start_timestamp": "2026-01-05T10:00:00Z",\n'
     '  "items": [\n'
     '    {"name": "web01", "state": "finished", "results": '
-    '{"_output":"installed httpd\\n","version":"2.4"}}\n'
+    '{"_output":"installed webapp\\n","version":"2.4"}}\n'
     '    ,\n'
     '    {"name": "web02", "state": "finished", "results": {"version":"2.4"}}\n'
     '  ],\n'
@@ -49,7 +49,7 @@ class TaskRunTest(ProgramTestCase):
         for args, stdout in [([], FINISHED_HUMAN), (["--format", "json"], FINISHED_JSON)]:
             with self.subTest(args=args):
                 self.scenario(sc.finished_task("91"))
-                run = self.run_program("run", "package::install", "name=httpd",
+                run = self.run_program("run", "package::install", "name=webapp",
                                        "--nodes", "web01,web02", *args)
                 self.assertEqual((run.code, run.stderr), (0, ""))
                 self.assertEqual(run.stdout, stdout)
@@ -67,7 +67,7 @@ class TaskRunTest(ProgramTestCase):
                 requests = self.requests()
                 self.assertEqual(requests[0]["body"],
                                  '{"noop":false,"scope":{"nodes":["web01","web02"]},'
-                                 '"task":"package::install","params":{"name":"httpd"}}')
+                                 '"task":"package::install","params":{"name":"webapp"}}')
                 self.assertClientRequests(requests)
 
     def test_failed_task(self):
